@@ -1,0 +1,29 @@
+// Folders the program needs: its own, and the per-user configuration folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// Full path of the running executable (resolved, absolute).
+std::filesystem::path executablePath();
+// Folder of the running executable, without a trailing separator.
+std::filesystem::path executableDir();
+
+// The current user's roaming application-data folder: Windows CSIDL_APPDATA;
+// elsewhere $XDG_CONFIG_HOME, else ~/.config. Empty when it can't be found.
+std::filesystem::path userConfigFolder();
+
+}  // namespace platform
+
+// True when a new file "chk.tmp" can be created in `dir` (create-new,
+// temporary, deleted at once). An existing "chk.tmp" answers false.
+bool IsDirWritable(const std::filesystem::path& dir);
+
+// The folder for "settings.ini": `exeDir` when IsDirWritable(exeDir), else
+// userConfigFolder()/company/product, both levels created (failures ignored).
+// The result always ends in a path separator.
+std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
+                                           const std::string& company,
+                                           const std::string& product);

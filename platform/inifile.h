@@ -1,0 +1,62 @@
+// An INI store in the dialect the settings file uses: UTF-8 with the
+// byte-order mark skipped on read and written on save; lines trimmed; ";"
+// comments and empty lines ignored; "[name]" opens a section (a repeated one
+// continues the first); "key = value" split at the first "="; a line without
+// "=" is a key without value; lines before the first section ignored;
+// section and key names matched without regard to ASCII letter case, values
+// exactly. Saving writes every section in order with its keys in order, an
+// empty line after each section, CR LF line ends, and replaces the file
+// atomically (temporary file beside it, then rename).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class IniFile {
+public:
+    // An empty store over `path`; nothing is read yet.
+    explicit IniFile(std::filesystem::path path);
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Reads the file. A missing or unreadable file leaves the store empty and
+    // is no error; garbage is read as well as the rules allow.
+    void load();
+    // Parses text in the dialect (replaces the store's content).
+    void parse(std::string_view text);
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    std::string readString(std::string_view section, std::string_view key,
+                           const std::string& fallback) const;
+    // Sets a value; a new key goes to the end of its section, a new section
+    // to the end of the store.
+    void writeString(std::string_view section, std::string_view key, std::string value);
+
+    // The file's bytes as save() writes them.
+    std::string serialize() const;
+    // Writes the whole store. Throws std::runtime_error whose message names
+    // the file and the system's reason; the old file is then left untouched.
+    void save() const;
+
+private:
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+    Section* findSection(std::string_view name);
+    const Section* findSection(std::string_view name) const;
+
+    std::filesystem::path path_;
+    std::vector<Section> sections_;
+};
+
+// Writes `bytes` to `target` through a temporary file in the same folder and
+// a rename over the target. Throws std::runtime_error naming the file and the
+// reason; on failure no temporary file is left behind.
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);

@@ -1,0 +1,12 @@
+#include "webaddresses.h"
+
+#include "pendrel/buildinfo.h"
+
+WebAddresses& webAddresses() {
+    static WebAddresses addresses = [] {
+        WebAddresses a;
+        a.setHost(PENDREL_WEB_HOST);
+        return a;
+    }();
+    return addresses;
+}

@@ -1,0 +1,1 @@
+// Holds the compiled resources; the pictures themselves are in icons/.

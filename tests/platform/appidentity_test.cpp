@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include "appidentity.h"
+
+TEST(AppIdentity, builtFromVersionData) {
+    TEXEVersionData data;
+    data.CompanyName = "TOLVANE";
+    data.ProductName = "Pendrel";
+    const AppIdentity id = makeAppIdentity(data, {2, 3, 0, 0});
+    EXPECT_EQ(id.AppCompany, "TOLVANE");
+    EXPECT_EQ(id.AppProduct, "Pendrel");
+    EXPECT_EQ(id.AppTitle, "TOLVANE - Pendrel");
+    EXPECT_EQ(id.AppVersion, "2.3");
+}
+
+TEST(AppIdentity, defaultsToBuiltInValues) {
+    EXPECT_EQ(appIdentity().AppTitle, "TOLVANE - Pendrel");
+    EXPECT_EQ(appIdentity().AppVersion, "2.3");
+}

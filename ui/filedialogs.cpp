@@ -1,0 +1,24 @@
+#include "filedialogs.h"
+
+namespace {
+FileDialogHandler& handler() {
+    static FileDialogHandler h;
+    return h;
+}
+}  // namespace
+
+void setFileDialogHandlerForTests(FileDialogHandler h) { handler() = std::move(h); }
+
+std::optional<QString> runFileDialog(QFileDialog& dialog) {
+    if (handler()) {
+        std::optional<QString> chosen = handler()(dialog);
+        if (chosen) {
+            dialog.selectFile(*chosen);
+        }
+        return chosen;
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
