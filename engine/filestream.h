@@ -1,0 +1,43 @@
+// A read-only file stream over the OS file API. Windows: an existing file,
+// read access, sharing read and write. POSIX: open(2) with O_CLOEXEC.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+#include "stream.h"
+
+// Opening failed; what() names the file and the reason.
+class FileStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FileStream final : public Stream {
+public:
+    // Opens `path`. Throws FileStreamError when it is missing, unreadable or
+    // not a regular file (folders, FIFOs, sockets and devices are refused, so
+    // a job can never hang on them).
+    explicit FileStream(const std::filesystem::path& path);
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    std::int64_t size() override;
+    std::int64_t position() override;
+    void seek(std::int64_t position) override;
+    std::size_t read(void* buffer, std::size_t count) override;
+
+    // Makes every later read() return 0, from any thread, so that a digest
+    // running over the stream ends at once (used when the program exits).
+    void abortReads() { aborted_.store(true, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> aborted_{false};
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};

@@ -1,0 +1,58 @@
+// The five digests and their text form: upper-case hex, two digits per byte;
+// CRC-32 as its 32-bit value, eight digits, most significant first.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "stream.h"
+
+// A failure of the crypto library during a digest ("EVP_DigestInit_ex error",
+// "EVP_DigestUpdate error", "EVP_DigestFinal_ex error").
+class DigestError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TIdHash {
+public:
+    virtual ~TIdHash() = default;
+    // Digests `stream` from its current position to its end (64-bit counts)
+    // and returns the text. The position is left where reading stopped. A
+    // read that yields no bytes ends the input early without an error.
+    // Throws DigestError on a crypto-library failure.
+    virtual std::string HashStreamAsHex(Stream& stream) = 0;
+};
+
+// CRC-32 (ISO 3309 / ITU-T V.42), built in; the fastest path the CPU allows.
+class TIdHashCRC32 final : public TIdHash {
+public:
+    std::string HashStreamAsHex(Stream& stream) override;
+};
+
+// MD5 (RFC 1321): through the crypto library when it is loaded and offers
+// it, else built in. The choice is made at every call.
+class TIdHashMessageDigest5 final : public TIdHash {
+public:
+    std::string HashStreamAsHex(Stream& stream) override;
+};
+
+// SHA-1 (FIPS 180-4): as MD5, library first, else built in.
+class TIdHashSHA1 final : public TIdHash {
+public:
+    std::string HashStreamAsHex(Stream& stream) override;
+};
+
+// SHA-256 (FIPS 180-4): the crypto library only.
+class TIdHashSHA256 final : public TIdHash {
+public:
+    static bool IsAvailable();
+    std::string HashStreamAsHex(Stream& stream) override;
+};
+
+// SHA-512 (FIPS 180-4): the crypto library only.
+class TIdHashSHA512 final : public TIdHash {
+public:
+    static bool IsAvailable();
+    std::string HashStreamAsHex(Stream& stream) override;
+};
