@@ -1,0 +1,61 @@
+#include "appsettings.h"
+
+#include <system_error>
+
+#include "folders.h"
+
+namespace {
+constexpr const char* kSection = "Settings";
+constexpr const char* kCaseKey = "Case";
+}  // namespace
+
+std::filesystem::path AppSettings::locateFolder(const std::filesystem::path& exeDir,
+                                                const std::string& company,
+                                                const std::string& product) {
+    return ChooseSettingsFolder(exeDir, company, product);
+}
+
+AppSettings::AppSettings(std::filesystem::path folder)
+    : folder_(std::move(folder)), ini_(folder_ / "settings.ini") {
+    ini_.load();
+}
+
+const char* AppSettings::keyOf(HashAlgorithm algorithm) {
+    switch (algorithm) {
+        case HashAlgorithm::CRC32:
+            return "CRC32";
+        case HashAlgorithm::MD5:
+            return "MD5";
+        case HashAlgorithm::SHA1:
+            return "SHA1";
+        case HashAlgorithm::SHA256:
+            return "SHA256";
+        case HashAlgorithm::SHA512:
+            return "SHA512";
+    }
+    return "";
+}
+
+LetterCase AppSettings::letterCase() const {
+    return ini_.readString(kSection, kCaseKey, "") == "Uppercase" ? LetterCase::Upper
+                                                                  : LetterCase::Lower;
+}
+
+bool AppSettings::isEnabled(HashAlgorithm algorithm) const {
+    return ini_.readString(kSection, keyOf(algorithm), "") != "OFF";
+}
+
+void AppSettings::storeLetterCase(LetterCase value) {
+    ini_.writeString(kSection, kCaseKey, value == LetterCase::Upper ? "Uppercase" : "Lowercase");
+    ini_.save();
+}
+
+void AppSettings::storeEnabled(HashAlgorithm algorithm, bool on) {
+    ini_.writeString(kSection, keyOf(algorithm), on ? "ON" : "OFF");
+    ini_.save();
+}
+
+void AppSettings::deleteFile() const {
+    std::error_code ignored;
+    std::filesystem::remove(ini_.path(), ignored);
+}

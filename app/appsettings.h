@@ -1,0 +1,53 @@
+// The user's settings file "settings.ini": where it lives, what it holds, and
+// how a change is stored. The window applies the values; this class only
+// reads and writes them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "inifile.h"
+
+enum class LetterCase { Lower, Upper };
+
+// The five digests in the order the hash job runs them.
+enum class HashAlgorithm { CRC32 = 0, MD5, SHA1, SHA256, SHA512 };
+constexpr int kHashAlgorithmCount = 5;
+
+class AppSettings {
+public:
+    // The folder that holds "settings.ini" (SettingsFolder): the program's own
+    // folder when it is writable, else the per-user folder of the company and
+    // product. Ends in a separator.
+    static std::filesystem::path locateFolder(const std::filesystem::path& exeDir,
+                                              const std::string& company,
+                                              const std::string& product);
+
+    // The store over folder + "settings.ini", read at once. A missing,
+    // unreadable or garbled file gives the defaults for what can't be read.
+    explicit AppSettings(std::filesystem::path folder);
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path filePath() const { return ini_.path(); }
+
+    // Exactly "Uppercase" gives upper case; anything else lower case.
+    LetterCase letterCase() const;
+    // Exactly "OFF" switches an algorithm off; anything else, or no key, on.
+    bool isEnabled(HashAlgorithm algorithm) const;
+
+    // Store the value and rewrite the whole file. The value stays in the
+    // store even when the write fails; then std::runtime_error names the file
+    // and the reason.
+    void storeLetterCase(LetterCase value);
+    void storeEnabled(HashAlgorithm algorithm, bool on);
+
+    // Deletes the file (Reset to Defaults); failures are ignored.
+    void deleteFile() const;
+
+    // The key that stores an algorithm's switch ("CRC32", "MD5", ...).
+    static const char* keyOf(HashAlgorithm algorithm);
+
+private:
+    std::filesystem::path folder_;
+    IniFile ini_;
+};

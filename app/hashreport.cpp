@@ -1,0 +1,67 @@
+#include "hashreport.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include "inifile.h"
+
+QString buildHashReport(const HashReportFields& f) {
+    const QStringList lines = {
+        QStringLiteral("File:"),      f.path,   QString(),
+        QStringLiteral("File Size:"), f.size,   QString(),
+        QStringLiteral("CRC-32:"),    f.crc32,  QString(),
+        QStringLiteral("MD5:"),       f.md5,    QString(),
+        QStringLiteral("SHA-1:"),     f.sha1,   QString(),
+        QStringLiteral("SHA-256:"),   f.sha256, QString(),
+        QStringLiteral("SHA-512:"),   f.sha512,
+    };
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+namespace {
+
+// Splits like a text list does: at CR LF, CR or LF; a final line break ends
+// the last line rather than starting an empty one.
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << current;
+            current.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('\n')) {
+                ++i;
+            }
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) {
+        lines << current;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void exportHashReport(const QString& fileName, const QString& report) {
+    QByteArray bytes;
+    for (const QString& line : splitLines(report)) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+#ifdef Q_OS_WIN
+    const std::filesystem::path target(fileName.toStdWString());
+#else
+    const std::filesystem::path target(QFile::encodeName(fileName).toStdString());
+#endif
+    writeFileAtomically(target,
+                        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
