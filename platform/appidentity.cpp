@@ -33,6 +33,10 @@ AppIdentity makeAppIdentity(const TEXEVersionData& data, const FixedFileVersion&
     return id;
 }
 
-const AppIdentity& appIdentity() { return identity(); }
+const AppIdentity& appIdentity() {
+    return identity();
+}
 
-void setAppIdentity(const AppIdentity& value) { identity() = value; }
+void setAppIdentity(const AppIdentity& value) {
+    identity() = value;
+}

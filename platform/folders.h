@@ -25,5 +25,4 @@ bool IsDirWritable(const std::filesystem::path& dir);
 // userConfigFolder()/company/product, both levels created (failures ignored).
 // The result always ends in a path separator.
 std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
-                                           const std::string& company,
-                                           const std::string& product);
+                                           const std::string& company, const std::string& product);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IniFile {
@@ -44,6 +45,7 @@ private:
     struct Entry {
         std::string key;
         std::string value;
+        bool hasValue = true;  // false for a line without "=", written back as it was
     };
     struct Section {
         std::string name;

@@ -1,0 +1,23 @@
+#include <system_error>
+
+#include "folders.h"
+#include "utf8path.h"
+
+std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
+                                           const std::string& company, const std::string& product) {
+    if (IsDirWritable(exeDir)) {
+        return exeDir / "";
+    }
+    std::filesystem::path base = platform::userConfigFolder();
+    if (base.empty()) {
+        // Without a per-user folder the two levels land at the root, as an
+        // empty base followed by a separator would give.
+        base = std::filesystem::path::string_type(1, std::filesystem::path::preferred_separator);
+    }
+    const std::filesystem::path companyDir = base / platform::pathFromUtf8(company);
+    const std::filesystem::path productDir = companyDir / platform::pathFromUtf8(product);
+    std::error_code ignored;
+    std::filesystem::create_directory(companyDir, ignored);
+    std::filesystem::create_directory(productDir, ignored);
+    return productDir / "";
+}
