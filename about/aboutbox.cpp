@@ -278,14 +278,16 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
                 }
             }
             break;
+        // The drag surfaces take the events they use, so that a press
+        // propagating from a picture to its panel is not handled twice.
         case QEvent::MouseButtonPress:
-            if (watched != Label5 && watched != BitBtn1 && watched != BitBtn2) {
-                FormMouseDown(static_cast<QMouseEvent*>(event));
+            if (isDragSurface(watched)) {
+                return FormMouseDown(static_cast<QMouseEvent*>(event));
             }
             break;
         case QEvent::MouseMove:
-            if (watched != Label5 && watched != BitBtn1 && watched != BitBtn2) {
-                FormMouseMove(static_cast<QMouseEvent*>(event));
+            if (isDragSurface(watched)) {
+                return FormMouseMove(static_cast<QMouseEvent*>(event));
             }
             break;
         case QEvent::MouseButtonRelease: {
@@ -294,8 +296,8 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
                 if (mouse->button() == Qt::LeftButton && Label5->rect().contains(mouse->pos())) {
                     Label5Click();
                 }
-            } else if (watched != BitBtn1 && watched != BitBtn2) {
-                FormMouseUp(mouse);
+            } else if (isDragSurface(watched)) {
+                return FormMouseUp(mouse);
             }
             break;
         }
@@ -303,6 +305,11 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TAboutBox::isDragSurface(const QObject* object) const {
+    return object == Panel1 || object == Image1 || object == Image2 || object == Label2 ||
+           object == ImageEgg;
 }
 
 void TAboutBox::mousePressEvent(QMouseEvent* event) {

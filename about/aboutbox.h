@@ -53,6 +53,7 @@ private:
     bool FormMouseDown(QMouseEvent* event);
     bool FormMouseMove(QMouseEvent* event);
     bool FormMouseUp(QMouseEvent* event);
+    bool isDragSurface(const QObject* object) const;
 
     QWidget* Panel1 = nullptr;
     QLabel* Image2 = nullptr;
