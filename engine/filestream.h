@@ -35,6 +35,7 @@ public:
 
 private:
     std::atomic<bool> aborted_{false};
+    std::int64_t position_ = 0;
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else

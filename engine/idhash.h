@@ -2,8 +2,10 @@
 // CRC-32 as its 32-bit value, eight digits, most significant first.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "stream.h"
 
@@ -13,6 +15,9 @@ class DigestError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The size of the reads that feed every digest (one reused buffer per thread).
+inline constexpr std::size_t kHashReadBlockSize = 256 * 1024;
 
 class TIdHash {
 public:
@@ -43,16 +48,20 @@ public:
     std::string HashStreamAsHex(Stream& stream) override;
 };
 
-// SHA-256 (FIPS 180-4): the crypto library only.
+// SHA-256 (FIPS 180-4): the crypto library only. HashStreamAsHex throws
+// DigestError("HashSHA256 isn't available!") when IsAvailable() is false.
 class TIdHashSHA256 final : public TIdHash {
 public:
     static bool IsAvailable();
     std::string HashStreamAsHex(Stream& stream) override;
 };
 
-// SHA-512 (FIPS 180-4): the crypto library only.
+// SHA-512 (FIPS 180-4): the crypto library only; as SHA-256 when missing.
 class TIdHashSHA512 final : public TIdHash {
 public:
     static bool IsAvailable();
     std::string HashStreamAsHex(Stream& stream) override;
 };
+
+// Upper-case hex MD5 of `bytes` (TIdHashMessageDigest5 over a memory stream).
+std::string md5HexOfBytes(std::string_view bytes);

@@ -1,0 +1,71 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <system_error>
+
+#include "filestream.h"
+
+namespace {
+
+std::string openError(const std::filesystem::path& path, const std::string& reason) {
+    const std::u8string name = path.u8string();
+    return "Cannot open \"" + std::string(name.begin(), name.end()) + "\": " + reason;
+}
+
+std::string lastErrorText() {
+    return std::system_category().message(static_cast<int>(::GetLastError()));
+}
+
+}  // namespace
+
+FileStream::FileStream(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw FileStreamError(openError(path, "it is a folder, not a file"));
+    HANDLE h =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw FileStreamError(openError(path, lastErrorText()));
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        throw FileStreamError(openError(path, "it is a device or a pipe, not a file"));
+    }
+    handle_ = h;
+}
+
+FileStream::~FileStream() {
+    if (handle_)
+        ::CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+std::int64_t FileStream::size() {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(static_cast<HANDLE>(handle_), &size))
+        return position_;
+    return size.QuadPart;
+}
+
+std::int64_t FileStream::position() {
+    return position_;
+}
+
+void FileStream::seek(std::int64_t position) {
+    position_ = position < 0 ? 0 : position;
+}
+
+std::size_t FileStream::read(void* buffer, std::size_t count) {
+    if (aborted_.load(std::memory_order_relaxed))
+        return 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position_);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position_) >> 32);
+    const DWORD ask = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    DWORD got = 0;
+    if (!::ReadFile(static_cast<HANDLE>(handle_), buffer, ask, &got, &at))
+        return 0;
+    position_ += got;
+    return got;
+}

@@ -1,0 +1,29 @@
+// A run-time loaded shared library (dlopen / LoadLibraryW), move-only.
+#pragma once
+
+#include <filesystem>
+
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    ~SharedLibrary() { close(); }
+    SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = nullptr;
+    }
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // `inFolder`: `file` names a file in a given folder; otherwise it is a
+    // bare name for the system's library search. The system shows no error
+    // box for a missing file. False when it can't be opened.
+    bool open(const std::filesystem::path& file, bool inFolder);
+    // Drops our reference; the library stays mapped while others hold it.
+    void close();
+    bool isOpen() const { return handle_ != nullptr; }
+    // The address of an exported name, or null.
+    void* symbol(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+};

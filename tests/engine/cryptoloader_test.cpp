@@ -1,0 +1,195 @@
+// The crypto-library loader against real libraries: a shim libcrypto built by
+// these tests (no EVP_sha512; a second one also without the required
+// EVP_md5), an empty folder with the system's search off, and the system's
+// own library.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "folders.h"
+#include "opensslloader.h"
+#include "testsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+const std::filesystem::path kNoSha512Dir = PENDREL_SHIM_NO_SHA512_DIR;
+const std::filesystem::path kNoMd5Dir = PENDREL_SHIM_NO_MD5_DIR;
+
+// The shim's test controls, reached through our own handle of the same file
+// (the dynamic linker gives us the instance the loader opened).
+struct ShimControls {
+    void (*fail)(int call) = nullptr;
+    int (*updateCalls)() = nullptr;
+};
+
+ShimControls shimControls() {
+    static void* handle =
+        ::dlopen((kNoSha512Dir / "libcrypto.so.3").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ShimControls c;
+    if (handle) {
+        c.fail = reinterpret_cast<void (*)(int)>(::dlsym(handle, "pendrel_shim_fail"));
+        c.updateCalls = reinterpret_cast<int (*)()>(::dlsym(handle, "pendrel_shim_update_calls"));
+    }
+    return c;
+}
+
+class CryptoLoader : public testing::Test {
+protected:
+    void SetUp() override { UnLoadOpenSSLLibrary(); }
+    void TearDown() override {
+        if (auto fail = shimControls().fail)
+            fail(0);
+        UnLoadOpenSSLLibrary();
+        setCryptoSearch(CryptoSearch{{}, false});
+    }
+};
+
+const char* kMd5Abc = "900150983CD24FB0D6963F7D28E17F72";
+const char* kSha1Abc = "A9993E364706816ABA3E25717850C26C9CD0D89D";
+const char* kSha256Abc = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+
+}  // namespace
+
+TEST_F(CryptoLoader, shimWithoutSha512_loadsWithOnlySha512Unavailable) {
+    setCryptoSearch(CryptoSearch{{kNoSha512Dir}, false});
+    ASSERT_TRUE(LoadOpenSSLLibrary());
+    EXPECT_TRUE(TIdHashSHA256::IsAvailable());
+    EXPECT_FALSE(TIdHashSHA512::IsAvailable());
+    EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+
+    const ShimControls shim = shimControls();
+    ASSERT_TRUE(shim.updateCalls);
+    const int before = shim.updateCalls();
+    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
+    EXPECT_EQ(shim.updateCalls(), before + 2) << "MD5 and SHA-1 went through the library";
+
+    try {
+        hashAs(Kind::Sha512, "abc");
+        ADD_FAILURE() << "no error";
+    } catch (const DigestError& e) {
+        EXPECT_STREQ(e.what(), "HashSHA512 isn't available!");
+    }
+}
+
+TEST_F(CryptoLoader, folderIsSearchedBeforeTheSystem) {
+    setCryptoSearch(CryptoSearch{{kNoSha512Dir}, true});
+    ASSERT_TRUE(LoadOpenSSLLibrary());
+    EXPECT_TRUE(TIdHashSHA256::IsAvailable());
+    EXPECT_FALSE(TIdHashSHA512::IsAvailable()) << "the system's library was taken";
+}
+
+TEST_F(CryptoLoader, noLibraryAnywhere_builtInDigestsAndNoError) {
+    TempDir empty;
+    setCryptoSearch(CryptoSearch{{empty.path()}, false});
+    EXPECT_FALSE(LoadOpenSSLLibrary());
+    EXPECT_FALSE(TIdHashSHA256::IsAvailable());
+    EXPECT_FALSE(TIdHashSHA512::IsAvailable());
+    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
+    EXPECT_EQ(hashAs(Kind::Crc32, "123456789"), "CBF43926");
+}
+
+TEST_F(CryptoLoader, missingRequiredEntryPoint_failsAndResolvesNothing) {
+    setCryptoSearch(CryptoSearch{{kNoMd5Dir}, false});
+    EXPECT_FALSE(LoadOpenSSLLibrary());
+    EXPECT_FALSE(TIdHashSHA256::IsAvailable()) << "EVP_sha256 exists but the load failed";
+    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
+}
+
+TEST_F(CryptoLoader, cryptoFileWithoutItsTlsFile_isNotUsed) {
+    TempDir folder;
+    std::filesystem::copy_file(kNoSha512Dir / "libcrypto.so.3", folder.path() / "libcrypto.so.3");
+    setCryptoSearch(CryptoSearch{{folder.path()}, false});
+    EXPECT_FALSE(LoadOpenSSLLibrary());
+    EXPECT_FALSE(TIdHashSHA256::IsAvailable());
+}
+
+TEST_F(CryptoLoader, filesPlacedBetweenLoadsTakeEffectAtTheNextLoad) {
+    TempDir folder;
+    setCryptoSearch(CryptoSearch{{folder.path()}, false});
+    EXPECT_FALSE(LoadOpenSSLLibrary());
+    for (const char* name : {"libcrypto.so.3", "libssl.so.3"})
+        std::filesystem::copy_file(kNoSha512Dir / name, folder.path() / name);
+    EXPECT_TRUE(LoadOpenSSLLibrary());
+    EXPECT_TRUE(TIdHashSHA256::IsAvailable());
+}
+
+TEST_F(CryptoLoader, loadTwiceUnloadTwiceAndUnloadWithoutLoad) {
+    UnLoadOpenSSLLibrary();
+    UnLoadOpenSSLLibrary();
+    setCryptoSearch(CryptoSearch{{kNoSha512Dir}, false});
+    EXPECT_TRUE(LoadOpenSSLLibrary());
+    EXPECT_TRUE(LoadOpenSSLLibrary());
+    EXPECT_TRUE(TIdHashSHA256::IsAvailable());
+    UnLoadOpenSSLLibrary();
+    EXPECT_FALSE(TIdHashSHA256::IsAvailable());
+    UnLoadOpenSSLLibrary();
+    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
+    EXPECT_TRUE(LoadOpenSSLLibrary()) << "loads again after a release";
+    EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+}
+
+TEST_F(CryptoLoader, concurrentLoadsBothSucceed) {
+    setCryptoSearch(CryptoSearch{{kNoSha512Dir}, false});
+    bool first = false, second = false;
+    std::thread a([&] { first = LoadOpenSSLLibrary(); });
+    std::thread b([&] { second = LoadOpenSSLLibrary(); });
+    a.join();
+    b.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+}
+
+TEST_F(CryptoLoader, systemLibraryOffersEveryDigest) {
+    setCryptoSearch(CryptoSearch{{}, true});
+    if (!LoadOpenSSLLibrary())
+        GTEST_SKIP() << "the system has no libcrypto";
+    EXPECT_TRUE(TIdHashSHA256::IsAvailable());
+    EXPECT_TRUE(TIdHashSHA512::IsAvailable());
+}
+
+TEST_F(CryptoLoader, defaultSearchIsOwnFolderThenSystem) {
+    const CryptoSearch search = defaultCryptoSearch();
+    ASSERT_EQ(search.folders.size(), 1u);
+    EXPECT_EQ(search.folders.front(), platform::executableDir());
+    EXPECT_TRUE(search.systemSearch);
+}
+
+namespace {
+
+struct FailingCall {
+    int call;
+    const char* message;
+};
+
+class LibraryCallFails : public CryptoLoader, public testing::WithParamInterface<FailingCall> {};
+
+}  // namespace
+
+TEST_P(LibraryCallFails, digestThrowsItsMessage) {
+    setCryptoSearch(CryptoSearch{{kNoSha512Dir}, false});
+    ASSERT_TRUE(LoadOpenSSLLibrary());
+    const ShimControls shim = shimControls();
+    ASSERT_TRUE(shim.fail);
+    shim.fail(GetParam().call);
+    for (Kind kind : {Kind::Md5, Kind::Sha1, Kind::Sha256}) {
+        try {
+            hashAs(kind, "abc");
+            ADD_FAILURE() << kindName(kind) << ": no error";
+        } catch (const DigestError& e) {
+            EXPECT_STREQ(e.what(), GetParam().message) << kindName(kind);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, LibraryCallFails,
+                         testing::Values(FailingCall{1, "EVP_DigestInit_ex error"},
+                                         FailingCall{2, "EVP_DigestUpdate error"},
+                                         FailingCall{3, "EVP_DigestFinal_ex error"}),
+                         [](const testing::TestParamInfo<FailingCall>& info) {
+                             return std::to_string(info.param.call);
+                         });

@@ -1,0 +1,184 @@
+// The file stream: what it refuses to open and why, and reads that end early
+// (a file that shrinks, an aborted read) without an error.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "filestream.h"
+#include "testsupport.h"
+
+using namespace enginetest;
+
+namespace {
+
+std::string openErrorText(const std::filesystem::path& path) {
+    try {
+        FileStream stream(path);
+    } catch (const FileStreamError& e) {
+        return e.what();
+    }
+    return "(opened)";
+}
+
+struct RefusedPath {
+    std::string name;
+    std::function<std::filesystem::path(const TempDir&)> make;
+    std::string reason;
+};
+
+std::vector<RefusedPath> refusedPaths() {
+    return {
+        {"missing", [](const TempDir& d) { return d.path() / "no such file"; },
+         "No such file or directory"},
+        {"folder", [](const TempDir& d) { return d.path(); }, "it is a folder, not a file"},
+        {"fifo",
+         [](const TempDir& d) {
+             const auto p = d.path() / "pipe";
+             EXPECT_EQ(::mkfifo(p.c_str(), 0600), 0);
+             return p;
+         },
+         "it is a named pipe, not a file"},
+        {"socket",
+         [](const TempDir& d) {
+             const auto p = d.path() / "sock";
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+             EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+             return p;
+         },
+         "it is a socket, not a file"},
+        {"devZero", [](const TempDir&) { return std::filesystem::path("/dev/zero"); },
+         "it is a device, not a file"},
+        {"underAFile", [](const TempDir& d) { return d.write("plain.txt", "x") / "child"; },
+         "Not a directory"},
+        {"symlinkLoop",
+         [](const TempDir& d) {
+             const auto p = d.path() / "loop";
+             std::filesystem::create_symlink(p, p);
+             return p;
+         },
+         "Too many levels of symbolic links"},
+    };
+}
+
+class RefusedOpen : public testing::TestWithParam<RefusedPath> {};
+
+}  // namespace
+
+TEST_P(RefusedOpen, throwsNamingFileAndReason) {
+    TempDir dir;
+    const auto path = GetParam().make(dir);
+    const std::string text = openErrorText(path);
+    EXPECT_NE(text.find("\"" + path.string() + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedOpen, testing::ValuesIn(refusedPaths()),
+                         [](const testing::TestParamInfo<RefusedPath>& info) {
+                             return info.param.name;
+                         });
+
+TEST(FileStream, unreadableByPermissionIsRefused) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempDir dir;
+    const auto path = dir.write("secret", "x");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    EXPECT_NE(openErrorText(path).find("Permission denied"), std::string::npos);
+}
+
+TEST(FileStream, symlinkToFileIsFollowed) {
+    TempDir dir;
+    const auto target = dir.write("target", "123456789");
+    const auto link = dir.path() / "link";
+    std::filesystem::create_symlink(target, link);
+    FileStream stream(link);
+    EXPECT_EQ(stream.size(), 9);
+    EXPECT_EQ(hashAs(Kind::Crc32, stream), "CBF43926");
+}
+
+TEST(FileStream, seekAndReadAcrossTheEnd) {
+    TempDir dir;
+    FileStream stream(dir.write("f", "abcdef"));
+    char buffer[16];
+    stream.seek(4);
+    ASSERT_EQ(stream.read(buffer, sizeof buffer), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "ef");
+    EXPECT_EQ(stream.position(), 6);
+    EXPECT_EQ(stream.read(buffer, sizeof buffer), 0u);
+    stream.seek(100);
+    EXPECT_EQ(stream.read(buffer, sizeof buffer), 0u);
+}
+
+namespace {
+
+// Passes reads through and runs `afterFirstRead` once, between reads.
+class InterferingStream final : public Stream {
+public:
+    InterferingStream(FileStream& file, std::function<void()> afterFirstRead)
+        : file_(file), afterFirstRead_(std::move(afterFirstRead)) {}
+    std::int64_t size() override { return file_.size(); }
+    std::int64_t position() override { return file_.position(); }
+    void seek(std::int64_t position) override { file_.seek(position); }
+    std::size_t read(void* buffer, std::size_t count) override {
+        const std::size_t n = file_.read(buffer, count);
+        if (afterFirstRead_) {
+            afterFirstRead_();
+            afterFirstRead_ = nullptr;
+        }
+        return n;
+    }
+
+private:
+    FileStream& file_;
+    std::function<void()> afterFirstRead_;
+};
+
+struct Shrink {
+    std::string name;
+    std::size_t newSize;
+    std::size_t expectedBytes;
+};
+
+class ShrinkingFile : public testing::TestWithParam<Shrink> {};
+
+}  // namespace
+
+TEST_P(ShrinkingFile, digestCoversTheBytesRead) {
+    useNoLibrary();
+    TempDir dir;
+    const std::string data = randomBytes(3 * kHashReadBlockSize, 30);
+    const auto path = dir.write("shrinks.bin", data);
+    for (Kind kind : {Kind::Crc32, Kind::Md5, Kind::Sha1}) {
+        dir.write("shrinks.bin", data);
+        FileStream file(path);
+        InterferingStream stream(file,
+                                 [&] { std::filesystem::resize_file(path, GetParam().newSize); });
+        std::string text;
+        ASSERT_NO_THROW(text = hashAs(kind, stream));
+        EXPECT_EQ(text, hashAs(kind, data.substr(0, GetParam().expectedBytes))) << kindName(kind);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShrinkingFile,
+                         testing::Values(Shrink{"toEmpty", 0, kHashReadBlockSize},
+                                         Shrink{"insideSecondBlock", kHashReadBlockSize + 1000,
+                                                kHashReadBlockSize + 1000}),
+                         [](const testing::TestParamInfo<Shrink>& info) {
+                             return info.param.name;
+                         });
+
+TEST(FileStream, abortedReadsEndTheDigestWithoutError) {
+    useNoLibrary();
+    TempDir dir;
+    const std::string data = randomBytes(2 * kHashReadBlockSize, 31);
+    FileStream file(dir.write("f", data));
+    InterferingStream stream(file, [&file] { file.abortReads(); });
+    EXPECT_EQ(hashAs(Kind::Sha1, stream), hashAs(Kind::Sha1, data.substr(0, kHashReadBlockSize)));
+}
