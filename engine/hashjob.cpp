@@ -1,1 +1,176 @@
-// Replaced by the hash job.
+#include "hashjob.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocale>
+#include <exception>
+#include <filesystem>
+
+#include "filestream.h"
+#include "idhash.h"
+#include "opensslloader.h"
+#include "tickcount.h"
+
+namespace {
+
+std::filesystem::path toFileSystemPath(const QString& name) {
+#ifdef _WIN32
+    return std::filesystem::path(name.toStdWString());
+#else
+    // The bytes the OS knows the name by, not a re-encoding of them.
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+// Releases the crypto library when the job's resources go out of scope; made
+// before the digests and the stream, so it runs after their release.
+struct CryptoLibraryRelease {
+    CryptoLibraryRelease() = default;
+    CryptoLibraryRelease(const CryptoLibraryRelease&) = delete;
+    CryptoLibraryRelease& operator=(const CryptoLibraryRelease&) = delete;
+    ~CryptoLibraryRelease() { UnLoadOpenSSLLibrary(); }
+};
+
+// How long abandon() waits for a worker that is stuck outside our reach (a
+// read that the OS does not return from); the process then ends without it.
+constexpr int kAbandonWaitMs = 3000;
+
+}  // namespace
+
+QString formatElapsedSeconds(std::uint32_t milliseconds) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(milliseconds / 1000.0, 'f', 3);
+}
+
+TCalculate::TCalculate(HashJobView* view, std::shared_ptr<const HashSwitches> switches,
+                       const QString& fileName)
+    : HangiDosya(fileName), view_(view), switches_(std::move(switches)) {
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    start();
+}
+
+void TCalculate::abandon() {
+    view_ = nullptr;
+    abandoned_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(streamMutex_);
+        if (stream_) {
+            stream_->abortReads();
+        }
+    }
+    // The worker may be blocked on a step posted to this object: deliver those
+    // (they find no view and return) until the worker has ended.
+    const QDeadlineTimer deadline(kAbandonWaitMs);
+    while (!wait(QDeadlineTimer(10))) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (deadline.hasExpired()) {
+            break;
+        }
+    }
+}
+
+void TCalculate::run() {
+    CalculateNow();
+}
+
+template <typename Fn>
+void TCalculate::step(Fn&& fn) {
+    if (abandoned_.load(std::memory_order_acquire)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, &fn] {
+            if (view_) {
+                fn(*view_);
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+QString TCalculate::hashTurn(HashTurn turn, FileStream& stream) {
+    // Every digest reads the whole file, each from its first byte.
+    const auto digest = [&stream](TIdHash&& hash) {
+        stream.seek(0);
+        return QString::fromStdString(hash.HashStreamAsHex(stream));
+    };
+    switch (turn) {
+        case HashTurn::CRC32:
+            return digest(TIdHashCRC32());
+        case HashTurn::MD5:
+            return digest(TIdHashMessageDigest5());
+        case HashTurn::SHA1:
+            return digest(TIdHashSHA1());
+        case HashTurn::SHA256:
+            if (!TIdHashSHA256::IsAvailable()) {
+                return QStringLiteral("HashSHA256 isn't available!");
+            }
+            return digest(TIdHashSHA256());
+        case HashTurn::SHA512:
+            if (!TIdHashSHA512::IsAvailable()) {
+                return QStringLiteral("HashSHA512 isn't available!");
+            }
+            return digest(TIdHashSHA512());
+    }
+    return {};
+}
+
+void TCalculate::CalculateNow() {
+    step([](HashJobView& view) { view.hashJobStarted(); });
+
+    const std::uint32_t startTick = platform::tickCountMs();
+    QString failure;
+    try {
+        const CryptoLibraryRelease cryptoRelease;
+        // The library's outcome is not tested here: it shows in the
+        // availability tests of the SHA-256 and SHA-512 turns.
+        LoadOpenSSLLibrary();
+
+        FileStream stream(toFileSystemPath(HangiDosya));
+        {
+            std::lock_guard lock(streamMutex_);
+            stream_ = &stream;
+            if (abandoned_.load(std::memory_order_acquire)) {
+                stream.abortReads();
+            }
+        }
+        struct StreamUnregister {
+            TCalculate& job;
+            ~StreamUnregister() {
+                std::lock_guard lock(job.streamMutex_);
+                job.stream_ = nullptr;
+            }
+        } unregister{*this};
+
+        for (int i = 0; i < kHashTurnCount; ++i) {
+            const auto turn = static_cast<HashTurn>(i);
+            if (abandoned_.load(std::memory_order_acquire)) {
+                break;
+            }
+            // Read now, not at the start: a change made while the job runs
+            // counts for the turns not reached yet.
+            if (!switches_->enabled(turn)) {
+                continue;
+            }
+            const QString temp = hashTurn(turn, stream);
+            step([turn, &temp](HashJobView& view) { view.hashJobResult(turn, temp); });
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromLocal8Bit(error.what());
+        if (failure.isEmpty()) {
+            failure = QStringLiteral("unknown failure");
+        }
+    } catch (...) {
+        failure = QStringLiteral("unknown failure");
+    }
+
+    // Unsigned difference: right across a wrap of the tick counter.
+    const std::uint32_t elapsedMs = platform::tickCountMs() - startTick;
+    const QString statusText = failure.isEmpty()
+                                   ? QStringLiteral("Elapsed time: ") +
+                                         formatElapsedSeconds(elapsedMs) + QStringLiteral(" sec")
+                                   : QStringLiteral("Error: ") + failure;
+    step([&statusText](HashJobView& view) { view.hashJobFinished(statusText); });
+}

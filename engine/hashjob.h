@@ -1,0 +1,93 @@
+// The hash job: one worker thread per file taken. It runs the enabled digests
+// one after the other over one open file and hands every change of the window
+// to the UI thread as a step that runs while the worker waits.
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class FileStream;
+
+// The turns of a job, in the order they run.
+enum class HashTurn { CRC32, MD5, SHA1, SHA256, SHA512 };
+inline constexpr int kHashTurnCount = 5;
+
+// Which turns run. The Settings menu keeps these in step with its check
+// marks on the UI thread; the worker reads each one when it reaches its turn.
+// Relaxed order is enough: each flag is independent and carries no data.
+class HashSwitches {
+public:
+    HashSwitches() {
+        for (auto& flag : enabled_) {
+            flag.store(true, std::memory_order_relaxed);
+        }
+    }
+    bool enabled(HashTurn turn) const {
+        return enabled_[static_cast<int>(turn)].load(std::memory_order_relaxed);
+    }
+    void setEnabled(HashTurn turn, bool on) {
+        enabled_[static_cast<int>(turn)].store(on, std::memory_order_relaxed);
+    }
+
+private:
+    std::array<std::atomic<bool>, kHashTurnCount> enabled_;
+};
+
+// What the job needs of the window. Every call runs on the UI thread while
+// the worker waits.
+class HashJobView {
+public:
+    // Start step: the busy indicators.
+    virtual void hashJobStarted() = 0;
+    // Result step: `text` goes into the turn's field.
+    virtual void hashJobResult(HashTurn turn, const QString& text) = 0;
+    // Finish step: back to idle; `statusText` is "Elapsed time: 1.234 sec",
+    // or "Error: <reason>" after a job that failed.
+    virtual void hashJobFinished(const QString& statusText) = 0;
+
+protected:
+    ~HashJobView() = default;
+};
+
+// The elapsed milliseconds as seconds with three decimals, the locale's
+// decimal separator and no grouping ("1.234").
+QString formatElapsedSeconds(std::uint32_t milliseconds);
+
+class TCalculate final : public QThread {
+    Q_OBJECT
+
+public:
+    // Starts at once and deletes itself when done. Must be made on the UI
+    // thread; `view` must stay valid until abandon() or the finish step.
+    TCalculate(HashJobView* view, std::shared_ptr<const HashSwitches> switches,
+               const QString& fileName);
+
+    // The file to hash, as the window took it.
+    const QString HangiDosya;
+
+    // UI thread only. Tells the job that its window is going away: no step
+    // runs any more, a digest in progress ends at once, and this returns once
+    // the worker has released everything (it runs the steps the worker is
+    // waiting for without calling the view, so it can't deadlock).
+    void abandon();
+
+protected:
+    // Execute: the thread's body.
+    void run() override;
+
+private:
+    void CalculateNow();
+    QString hashTurn(HashTurn turn, FileStream& stream);
+    template <typename Fn>
+    void step(Fn&& fn);
+
+    HashJobView* view_;  // UI thread only
+    const std::shared_ptr<const HashSwitches> switches_;
+    std::atomic<bool> abandoned_{false};
+    std::mutex streamMutex_;
+    FileStream* stream_ = nullptr;  // guarded by streamMutex_
+};
