@@ -1,0 +1,499 @@
+#include "appform.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "appcursor.h"
+#include "appidentity.h"
+#include "beep.h"
+#include "commandline.h"
+#include "filedialogs.h"
+#include "folders.h"
+#include "fonts.h"
+#include "icons.h"
+#include "shell.h"
+#include "sizetext.h"
+#include "taskbarprogress.h"
+#include "versiondata.h"
+#include "webaddresses.h"
+
+namespace {
+
+constexpr int kClientWidth = 518;
+constexpr int kClientHeight = 363;
+constexpr int kLabelX = 8;
+constexpr int kFieldX = 60;
+constexpr int kFieldWidth = 420;
+constexpr int kFieldHeight = 21;
+constexpr int kCopyButtonX = 486;
+
+template <typename T>
+T* named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+void setFieldColour(QWidget* field, const QColor& colour) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, colour);
+    field->setPalette(palette);
+}
+
+QColor faceColour() {
+    return QApplication::palette().color(QPalette::Window);
+}
+
+QString fieldText(const QWidget* field) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(field)) {
+        return edit->text();
+    }
+    return static_cast<const QPlainTextEdit*>(field)->toPlainText();
+}
+
+// The online-help page of a product: A to Z in lower case, blanks as "-".
+std::string helpPageName(std::string product) {
+    for (char& c : product) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        } else if (c == ' ') {
+            c = '-';
+        }
+    }
+    return product;
+}
+
+}  // namespace
+
+TAppForm::TAppForm(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), arguments_(arguments) {
+    setObjectName(QStringLiteral("AppForm"));
+    buildControls();
+    buildMenus();
+    FormCreate();
+}
+
+TAppForm::~TAppForm() {
+    // The program does not wait for a running job, but the job must not
+    // outlive the window it writes to: stop it at once.
+    for (const QPointer<TCalculate>& job : jobs_) {
+        if (job) {
+            job->abandon();
+        }
+    }
+    if (!Button3->isEnabled()) {
+        setAppCursor(Qt::ArrowCursor);
+        Taskbar1->setProgressState(TaskbarProgress::State::None);
+    }
+    delete Taskbar1;
+}
+
+void TAppForm::buildControls() {
+    setFont(tahomaFont(11));
+    setWindowIcon(applicationIcon());
+    setAcceptDrops(true);
+
+    auto* client = named(new QWidget(this), "Client");
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    const auto makeLabel = [](QWidget* parent, const char* name, const QString& caption, int y) {
+        auto* label = named(new QLabel(caption, parent), name);
+        label->setGeometry(kLabelX, y, kFieldX - kLabelX, kFieldHeight);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return label;
+    };
+    const auto readOnly = [](QWidget* field) {
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            edit->setReadOnly(true);
+        } else {
+            static_cast<QPlainTextEdit*>(field)->setReadOnly(true);
+        }
+        setFieldColour(field, faceColour());
+    };
+    const auto makeCopyButton = [](auto* button, const char* name, const QString& fieldName,
+                                   int y) {
+        named(button, name);
+        button->setIcon(svgIcon(QStringLiteral("copy")));
+        button->setIconSize(QSize(14, 14));
+        button->setGeometry(kCopyButtonX, y, 26, 21);
+        button->setAccessibleName(QStringLiteral("Copy ") + fieldName);
+        button->setToolTip(QStringLiteral("Copy ") + fieldName);
+        return button;
+    };
+
+    // The file row sits on a panel across the top.
+    Panel1 = named(new QFrame(client), "Panel1");
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setGeometry(0, 8, kClientWidth, 27);
+    Label1 = makeLabel(Panel1, "Label1", QStringLiteral("File:"), 3);
+    Edit1 = named(new QLineEdit(QStringLiteral("[None]"), Panel1), "Edit1");
+    Edit1->setGeometry(kFieldX, 3, 316, kFieldHeight);
+    readOnly(Edit1);
+    Button3 = named(new QPushButton(QStringLiteral("Browse..."), Panel1), "Button3");
+    Button3->setIcon(svgIcon(QStringLiteral("folder48")));
+    Button3->setGeometry(kCopyButtonX + 26 - 101, 0, 101, 27);
+
+    Label8 = makeLabel(client, "Label8", QStringLiteral("File Size:"), 55);
+    Edit7 = named(new QLineEdit(client), "Edit7");
+    Edit7->setGeometry(kFieldX, 55, kFieldWidth, kFieldHeight);
+    readOnly(Edit7);
+    Button8 = makeCopyButton(new QPushButton(client), "Button8", QStringLiteral("File Size"), 55);
+
+    const auto resultRow = [&](const char* labelName, const QString& caption, const char* editName,
+                               int y) {
+        Q_UNUSED(labelName);
+        auto* edit = named(new CaseEdit(client), editName);
+        edit->setGeometry(kFieldX, y, kFieldWidth, kFieldHeight);
+        readOnly(edit);
+        return std::pair(makeLabel(client, labelName, caption, y), edit);
+    };
+    std::tie(Label2, Edit2) = resultRow("Label2", QStringLiteral("CRC-32:"), "Edit2", 82);
+    SpeedButton1 =
+        makeCopyButton(new QToolButton(client), "SpeedButton1", QStringLiteral("CRC-32"), 82);
+    SpeedButton1->setAutoRaise(true);
+    std::tie(Label7, Edit6) = resultRow("Label7", QStringLiteral("MD5:"), "Edit6", 109);
+    Button7 = makeCopyButton(new QPushButton(client), "Button7", QStringLiteral("MD5"), 109);
+    std::tie(Label3, Edit3) = resultRow("Label3", QStringLiteral("SHA-1:"), "Edit3", 136);
+    Button4 = makeCopyButton(new QPushButton(client), "Button4", QStringLiteral("SHA-1"), 136);
+    std::tie(Label4, Edit4) = resultRow("Label4", QStringLiteral("SHA-256:"), "Edit4", 163);
+    Button5 = makeCopyButton(new QPushButton(client), "Button5", QStringLiteral("SHA-256"), 163);
+
+    Label6 = makeLabel(client, "Label6", QStringLiteral("SHA-512:"), 190);
+    Edit5 = named(new CaseMemo(client), "Edit5");
+    Edit5->setGeometry(kFieldX, 190, kFieldWidth, 48);
+    Edit5->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    readOnly(Edit5);
+    Button6 = makeCopyButton(new QPushButton(client), "Button6", QStringLiteral("SHA-512"), 190);
+
+    Label5 = makeLabel(client, "Label5", QStringLiteral("Hash:"), 259);
+    MemoHash = named(new CaseMemo(client), "MemoHash");
+    MemoHash->setGeometry(kFieldX, 259, kFieldWidth, 48);
+    MemoHash->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    MemoHash->setTabChangesFocus(true);
+    // Files dropped on the field are meant for the window, not as text.
+    MemoHash->setAcceptDrops(false);
+
+    Button1 = named(
+        new QPushButton(svgIcon(QStringLiteral("paste_plain")), QStringLiteral("Paste"), client),
+        "Button1");
+    Button1->setGeometry(60, 313, 100, 25);
+    Button2 = named(new QPushButton(svgIcon(QStringLiteral("data_validation")),
+                                    QStringLiteral("Verify"), client),
+                    "Button2");
+    Button2->setGeometry(167, 313, 100, 25);
+
+    // Both along the bottom edge; one of them shows at a time.
+    ProgressBar1 = named(new QProgressBar(client), "ProgressBar1");
+    ProgressBar1->setGeometry(0, kClientHeight - 17, kClientWidth, 17);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    StatusBar1 = named(new QStatusBar(client), "StatusBar1");
+    StatusBar1->setGeometry(0, kClientHeight - 19, kClientWidth, 19);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel = named(new QLabel(StatusBar1), "StatusPanel");
+    StatusPanel->setMinimumWidth(50);
+    StatusBar1->addWidget(StatusPanel, 1);
+
+    // Screen readers name each field after its label.
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {Label1, Edit1}, {Label8, Edit7}, {Label2, Edit2}, {Label7, Edit6},
+        {Label3, Edit3}, {Label4, Edit4}, {Label6, Edit5}, {Label5, MemoHash},
+    };
+    for (const auto& [label, field] : buddies) {
+        label->setBuddy(field);
+        field->setAccessibleName(label->text().chopped(1));
+    }
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(Button3), static_cast<QAbstractButton*>(Button1),
+          static_cast<QAbstractButton*>(Button2)}) {
+        button->setAccessibleName(button->text());
+    }
+
+    OpenDialog1 = named(new QFileDialog(this), "OpenDialog1");
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+#ifdef Q_OS_WIN
+    OpenDialog1->setNameFilter(QStringLiteral("Any File (*.*)"));
+#else
+    // "*.*" would hide files without an extension outside Windows.
+    OpenDialog1->setNameFilter(QStringLiteral("Any File (*)"));
+#endif
+
+    Taskbar1 = new TaskbarProgress(this);
+
+    connect(Button3, &QPushButton::clicked, this, &TAppForm::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TAppForm::Button2Click);
+    const std::pair<QAbstractButton*, QWidget*> copies[] = {
+        {Button8, Edit7}, {SpeedButton1, Edit2}, {Button7, Edit6},
+        {Button4, Edit3}, {Button5, Edit4},      {Button6, Edit5},
+    };
+    for (const auto& [button, field] : copies) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, field = field] { copyFieldText(fieldText(field)); });
+    }
+}
+
+void TAppForm::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    const auto action = [this](QMenu* menu, const char* name, const QString& caption,
+                               const char* icon) {
+        auto* a = named(menu->addAction(caption), name);
+        if (icon) {
+            a->setIcon(svgIcon(QLatin1String(icon)));
+        }
+        return a;
+    };
+    const auto checkable = [&](const char* name, const QString& caption) {
+        QAction* a = action(Settings1, name, caption, nullptr);
+        a->setCheckable(true);
+        a->setChecked(true);
+        return a;
+    };
+
+    File1 = named(bar->addMenu(QStringLiteral("File")), "File1");
+    Browse1 = action(File1, "Browse1", QStringLiteral("Browse..."), "folder48");
+    File1->addSeparator();
+    Exit1 = action(File1, "Exit1", QStringLiteral("Exit"), "9");
+
+    Results1 = named(bar->addMenu(QStringLiteral("Results")), "Results1");
+    Copytoclipboard1 =
+        action(Results1, "Copytoclipboard1", QStringLiteral("Copy to clipboard"), "copy");
+    Exporttofile1 =
+        action(Results1, "Exporttofile1", QStringLiteral("Export to file..."), "save48");
+
+    Settings1 = named(bar->addMenu(QStringLiteral("Settings")), "Settings1");
+    CaseGroup = named(new QActionGroup(this), "CaseGroup");
+    CaseGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    Lowercase1 = action(Settings1, "Lowercase1", QStringLiteral("Lowercase"), nullptr);
+    Uppercase1 = action(Settings1, "Uppercase1", QStringLiteral("Uppercase"), nullptr);
+    for (QAction* a : {Lowercase1, Uppercase1}) {
+        a->setCheckable(true);
+        CaseGroup->addAction(a);
+    }
+    Settings1->addSeparator();
+    CRC321 = checkable("CRC321", QStringLiteral("CRC-32"));
+    MD51 = checkable("MD51", QStringLiteral("MD5"));
+    SHA11 = checkable("SHA11", QStringLiteral("SHA-1"));
+    SHA2561 = checkable("SHA2561", QStringLiteral("SHA-256"));
+    SHA5121 = checkable("SHA5121", QStringLiteral("SHA-512"));
+    Settings1->addSeparator();
+    ResettoDefaults1 =
+        action(Settings1, "ResettoDefaults1", QStringLiteral("Reset to Defaults"), nullptr);
+
+    Help1 = named(bar->addMenu(QStringLiteral("Help")), "Help1");
+    Help2 = action(Help1, "Help2", QStringLiteral("Online Help"), "12");
+    Help2->setShortcut(QKeySequence(Qt::Key_F1));
+    Help2->setShortcutContext(Qt::ApplicationShortcut);
+    Help1->addSeparator();
+    UpdateNotifications1 =
+        action(Help1, "UpdateNotifications1", QStringLiteral("Update Notifications"), nullptr);
+    UpdateNotifications1->setCheckable(true);
+    UpdateNotifications1->setChecked(true);
+    UpdateNotifications1->setEnabled(false);
+    UpdateNotificationsBar = named(Help1->addSeparator(), "UpdateNotificationsBar");
+    SendFeedback1 = action(Help1, "SendFeedback1", QStringLiteral("Send Feedback..."), "feedback");
+    About1 = action(Help1, "About1", QStringLiteral("About..."), "8");
+
+    // The job reads the switches, never the menu: keep them in step.
+    const std::pair<QAction*, HashTurn> switches[] = {
+        {CRC321, HashTurn::CRC32},   {MD51, HashTurn::MD5},       {SHA11, HashTurn::SHA1},
+        {SHA2561, HashTurn::SHA256}, {SHA5121, HashTurn::SHA512},
+    };
+    for (const auto& [item, turn] : switches) {
+        connect(item, &QAction::toggled, this,
+                [this, turn = turn](bool checked) { switches_->setEnabled(turn, checked); });
+    }
+
+    connect(Browse1, &QAction::triggered, this, &TAppForm::Browse1Click);
+    connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+    connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
+    connect(UpdateNotifications1, &QAction::triggered, this, &TAppForm::UpdateNotifications1Click);
+    connect(SendFeedback1, &QAction::triggered, this, &TAppForm::SendFeedback1Click);
+    connect(About1, &QAction::triggered, this, &TAppForm::About1Click);
+
+    TimerChecker = named(new QTimer(this), "TimerChecker");
+    TimerChecker->setInterval(1000);
+    connect(TimerChecker, &QTimer::timeout, this, &TAppForm::TimerCheckerTimer);
+    TimerChecker->start();
+
+    // Fixed size: the client area plus the menu bar; no maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kClientWidth, kClientHeight + bar->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TAppForm::FormCreate() {
+    const std::filesystem::path self = platform::executablePath();
+    setAppIdentity(makeAppIdentity(ReadEXEVersionData(self), ReadFixedFileVersion(self)));
+    setWindowTitle(QString::fromStdString(appIdentity().AppTitle));
+}
+
+void TAppForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TAppForm::FormShow() {
+    // The status bar is the lowest of the two bottom bars.
+    StatusBar1->raise();
+    const QString fileName = joinCommandLineArguments(arguments_);
+    if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
+        Ekle(fileName);
+    }
+    MemoHash->setFocus();
+}
+
+void TAppForm::Ekle(const QString& filename) {
+    Button3->setEnabled(false);
+    QCoreApplication::processEvents();
+    for (QWidget* field :
+         {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4),
+          static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6)}) {
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            edit->clear();
+        } else {
+            static_cast<QPlainTextEdit*>(field)->clear();
+        }
+        setFieldColour(field, faceColour());
+    }
+    Edit1->setText(filename);
+    Edit7->setText(formatFileSize(fileSizeOrMinusOne(filename)) + QStringLiteral(" bytes"));
+    jobs_.removeAll(nullptr);
+    jobs_.append(new TCalculate(this, switches_, filename));
+}
+
+void TAppForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TAppForm::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    // One job at a time: a drop while one runs only beeps.
+    if (!Button3->isEnabled()) {
+        DefaultBeep();
+        return;
+    }
+    // The window holds one file's results: the first item that is no folder.
+    for (const QUrl& url : event->mimeData()->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty() || QFileInfo(path).isDir()) {
+            continue;
+        }
+        Ekle(path);
+        return;
+    }
+}
+
+void TAppForm::Button3Click() {
+    if (const std::optional<QString> fileName = runFileDialog(*OpenDialog1)) {
+        Ekle(*fileName);
+    }
+}
+
+void TAppForm::Browse1Click() {
+    if (Button3->isEnabled()) {
+        Button3Click();
+    } else {
+        DefaultBeep();
+    }
+}
+
+void TAppForm::Button1Click() {
+    MemoHash->clear();
+    MemoHash->paste();
+}
+
+void TAppForm::Button2Click() {
+    const QString expected = MemoHash->toPlainText();
+    for (QWidget* field :
+         {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4),
+          static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6)}) {
+        setFieldColour(field, fieldText(field) == expected ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    }
+}
+
+void TAppForm::copyFieldText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TAppForm::Help2Click() {
+    platform::openAddress(webAddresses().onlineHelp(helpPageName(appIdentity().AppProduct)));
+}
+
+void TAppForm::About1Click() {}
+
+void TAppForm::SendFeedback1Click() {}
+
+void TAppForm::Exit1Click() {
+    QCoreApplication::quit();
+}
+
+void TAppForm::TimerCheckerTimer() {}
+
+void TAppForm::UpdateNotifications1Click() {}
+
+void TAppForm::hashJobStarted() {
+    setAppCursor(kAppStartCursor);
+    Taskbar1->setProgressState(TaskbarProgress::State::Indeterminate);
+    StatusBar1->hide();
+    ProgressBar1->show();
+    ProgressBar1->setRange(0, 0);  // marquee
+}
+
+void TAppForm::hashJobResult(HashTurn turn, const QString& text) {
+    switch (turn) {
+        case HashTurn::CRC32:
+            Edit2->setText(text);
+            break;
+        case HashTurn::MD5:
+            Edit6->setText(text);
+            break;
+        case HashTurn::SHA1:
+            Edit3->setText(text);
+            break;
+        case HashTurn::SHA256:
+            Edit4->setText(text);
+            break;
+        case HashTurn::SHA512:
+            Edit5->setPlainText(text);
+            break;
+    }
+}
+
+void TAppForm::hashJobFinished(const QString& statusText) {
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    StatusBar1->show();
+    StatusPanel->setText(statusText);
+    Taskbar1->setProgressState(TaskbarProgress::State::None);
+    Button3->setEnabled(true);
+    setAppCursor(Qt::ArrowCursor);
+}

@@ -1,0 +1,684 @@
+// The main window driven like a user would: files taken by command line,
+// drop and Browse, results checked against an independent computation, and
+// the window's own commands.
+#include <sys/stat.h>
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "appcursor.h"
+#include "appform.h"
+#include "beep.h"
+#include "filedialogs.h"
+#include "opensslloader.h"
+#include "shell.h"
+#include "taskbarprogress.h"
+#include "testfiles.h"
+#include "webaddresses.h"
+
+namespace {
+
+// Long enough for a job to be caught running, never read to its end.
+constexpr qint64 kHugeFileSize = qint64(64) << 30;
+constexpr int kJobTimeoutMs = 60000;
+
+QString fieldText(const QWidget* field) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(field)) {
+        return edit->text();
+    }
+    return qobject_cast<const QPlainTextEdit*>(field)->toPlainText();
+}
+
+QColor baseColour(const QWidget* field) {
+    return field->palette().color(QPalette::Base);
+}
+
+}  // namespace
+
+class AppFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TAppForm> form_;
+    int beeps_ = 0;
+    QStringList openedAddresses_;
+
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    QWidget* child(const QString& name) const { return form_->findChild<QWidget*>(name); }
+    QAction* action(const QString& name) const { return form_->findChild<QAction*>(name); }
+
+    void newForm(const QStringList& arguments = {}) {
+        form_ = std::make_unique<TAppForm>(arguments);
+        // No update check reaches out of a test.
+        form_->TimerChecker->stop();
+    }
+
+    bool waitIdle() {
+        return QTest::qWaitFor([this] { return form_->Button3->isEnabled(); }, kJobTimeoutMs);
+    }
+
+    void sendDrop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(form_.get(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form_.get(), &drop);
+    }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        webAddresses().setHost("127.0.0.1:9");
+    }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        beeps_ = 0;
+        openedAddresses_.clear();
+        setBeepHandlerForTests([this] { ++beeps_; });
+        platform::ShellHooks hooks;
+        hooks.active = true;
+        hooks.openAddress = [this](const std::string& url) {
+            openedAddresses_ << QString::fromStdString(url);
+        };
+        platform::setShellHooks(hooks);
+        newForm();
+    }
+
+    void cleanup() {
+        form_.reset();
+        setBeepHandlerForTests({});
+        setFileDialogHandlerForTests({});
+        platform::setShellHooks({});
+        setCryptoSearch(defaultCryptoSearch());
+        QCOMPARE(appCursor(), Qt::ArrowCursor);
+    }
+
+    void windowAtStart_showsNoFileAndFocusesHash() {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QCOMPARE(form_->Edit1->text(), QStringLiteral("[None]"));
+        for (const QWidget* field :
+             {static_cast<QWidget*>(form_->Edit7), static_cast<QWidget*>(form_->Edit2),
+              static_cast<QWidget*>(form_->Edit6), static_cast<QWidget*>(form_->Edit3),
+              static_cast<QWidget*>(form_->Edit4), static_cast<QWidget*>(form_->Edit5),
+              static_cast<QWidget*>(form_->MemoHash)}) {
+            QVERIFY2(fieldText(field).isEmpty(), qPrintable(field->objectName()));
+        }
+        QCOMPARE(form_->focusWidget(), form_->MemoHash);
+        QCOMPARE(form_->windowTitle(), QStringLiteral("TOLVANE - Pendrel"));
+        QCOMPARE(form_->centralWidget()->size(), QSize(518, 363));
+        QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+        QVERIFY(form_->Button3->isEnabled());
+        QVERIFY(form_->StatusBar1->isVisible());
+        QVERIFY(!form_->ProgressBar1->isVisible());
+        QVERIFY(form_->TimerChecker->interval() == 1000);
+    }
+
+    void layout_nothingClippedOrOutside() {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        const QRect client = form_->centralWidget()->rect();
+        for (QWidget* widget : form_->centralWidget()->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(form_.get())) {
+                continue;
+            }
+            const QRect inClient(widget->mapTo(form_->centralWidget(), QPoint(0, 0)),
+                                 widget->size());
+            QVERIFY2(client.contains(inClient), qPrintable(widget->objectName()));
+            const bool hasText = (qobject_cast<QLabel*>(widget) &&
+                                  !qobject_cast<QLabel*>(widget)->text().isEmpty()) ||
+                                 (qobject_cast<QAbstractButton*>(widget) &&
+                                  !qobject_cast<QAbstractButton*>(widget)->text().isEmpty());
+            if (hasText) {
+                QVERIFY2(widget->sizeHint().width() <= widget->width(),
+                         qPrintable(widget->objectName()));
+                QVERIFY2(widget->minimumSizeHint().height() <= widget->height(),
+                         qPrintable(widget->objectName()));
+            }
+        }
+    }
+
+    void accessibleNames_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        const char* rows[][2] = {
+            {"Edit1", "File"},
+            {"Edit7", "File Size"},
+            {"Edit2", "CRC-32"},
+            {"Edit6", "MD5"},
+            {"Edit3", "SHA-1"},
+            {"Edit4", "SHA-256"},
+            {"Edit5", "SHA-512"},
+            {"MemoHash", "Hash"},
+            {"Button3", "Browse..."},
+            {"Button1", "Paste"},
+            {"Button2", "Verify"},
+            {"Button8", "Copy File Size"},
+            {"SpeedButton1", "Copy CRC-32"},
+            {"Button7", "Copy MD5"},
+            {"Button4", "Copy SHA-1"},
+            {"Button5", "Copy SHA-256"},
+            {"Button6", "Copy SHA-512"},
+        };
+        for (const auto& row : rows) {
+            QTest::newRow(row[0]) << row[0] << row[1];
+        }
+    }
+
+    void accessibleNames() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QWidget* widget = child(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->accessibleName(), name);
+    }
+
+    void menus_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("hasIcon");
+        QTest::newRow("Browse1") << "Browse1"
+                                 << "Browse..." << false << true << true;
+        QTest::newRow("Exit1") << "Exit1"
+                               << "Exit" << false << true << true;
+        QTest::newRow("Copytoclipboard1") << "Copytoclipboard1"
+                                          << "Copy to clipboard" << false << true << true;
+        QTest::newRow("Exporttofile1") << "Exporttofile1"
+                                       << "Export to file..." << false << true << true;
+        QTest::newRow("Lowercase1") << "Lowercase1"
+                                    << "Lowercase" << false << true << false;
+        QTest::newRow("Uppercase1") << "Uppercase1"
+                                    << "Uppercase" << false << true << false;
+        QTest::newRow("CRC321") << "CRC321"
+                                << "CRC-32" << true << true << false;
+        QTest::newRow("MD51") << "MD51"
+                              << "MD5" << true << true << false;
+        QTest::newRow("SHA11") << "SHA11"
+                               << "SHA-1" << true << true << false;
+        QTest::newRow("SHA2561") << "SHA2561"
+                                 << "SHA-256" << true << true << false;
+        QTest::newRow("SHA5121") << "SHA5121"
+                                 << "SHA-512" << true << true << false;
+        QTest::newRow("ResettoDefaults1") << "ResettoDefaults1"
+                                          << "Reset to Defaults" << false << true << false;
+        QTest::newRow("Help2") << "Help2"
+                               << "Online Help" << false << true << true;
+        QTest::newRow("UpdateNotifications1") << "UpdateNotifications1"
+                                              << "Update Notifications" << true << false << false;
+        QTest::newRow("SendFeedback1") << "SendFeedback1"
+                                       << "Send Feedback..." << false << true << true;
+        QTest::newRow("About1") << "About1"
+                                << "About..." << false << true << true;
+    }
+
+    void menus() {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(bool, checked);
+        QFETCH(bool, enabled);
+        QFETCH(bool, hasIcon);
+        QAction* a = action(item);
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->isChecked(), checked);
+        QCOMPARE(a->isEnabled(), enabled);
+        QCOMPARE(!a->icon().isNull(), hasIcon);
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("taken");  // file name in the folder, or "" for none
+        QTest::newRow("unquoted path with a blank") << QStringList{"%D/a", "b.txt"} << "a b.txt";
+        QTest::newRow("two blanks in a row") << QStringList{"%D/a", "", "b.txt"} << "";
+        QTest::newRow("blanks and control characters around")
+            << QStringList{"\t", "%D/one.txt", "\x01"} << "one.txt";
+        QTest::newRow("link to a file") << QStringList{"%D/link"} << "link";
+        QTest::newRow("folder") << QStringList{"%D/folder"} << "";
+        QTest::newRow("missing file") << QStringList{"%D/missing.txt"} << "";
+        QTest::newRow("two files") << QStringList{"%D/one.txt", "%D/a b.txt"} << "";
+        QTest::newRow("none") << QStringList{} << "";
+    }
+
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, taken);
+        const QDir dir(dir_->path());
+        writeTestFile(dir, QStringLiteral("a b.txt"), "ab");
+        writeTestFile(dir, QStringLiteral("one.txt"), "one");
+        QVERIFY(dir.mkdir(QStringLiteral("folder")));
+        QVERIFY(QFile::link(path(QStringLiteral("one.txt")), path(QStringLiteral("link"))));
+        arguments.replaceInStrings(QStringLiteral("%D"), dir_->path());
+
+        newForm(arguments);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
+        QCOMPARE(form_->Edit2->text().isEmpty(), taken.isEmpty());
+        QCOMPARE(form_->focusWidget(), form_->MemoHash);
+    }
+
+    void drop_data() {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("a file") << QStringList{"one.txt"} << "one.txt";
+        QTest::newRow("a folder") << QStringList{"folder"} << "";
+        QTest::newRow("several: first that is no folder")
+            << QStringList{"folder", "two.txt", "one.txt"} << "two.txt";
+        QTest::newRow("a web address, then a file")
+            << QStringList{"http://127.0.0.1:9/x", "one.txt"} << "one.txt";
+    }
+
+    void drop() {
+        QFETCH(QStringList, items);
+        QFETCH(QString, taken);
+        const QDir dir(dir_->path());
+        writeTestFile(dir, QStringLiteral("one.txt"), "one");
+        writeTestFile(dir, QStringLiteral("two.txt"), "two");
+        QVERIFY(dir.mkdir(QStringLiteral("folder")));
+        QList<QUrl> urls;
+        for (const QString& item : items) {
+            urls << (item.contains(QLatin1Char(':')) ? QUrl(item)
+                                                     : QUrl::fromLocalFile(path(item)));
+        }
+        sendDrop(urls);
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
+        QCOMPARE(form_->Edit2->text(),
+                 taken.isEmpty() ? QString() : expectedCrc32(taken.left(3).toLatin1()));
+        QCOMPARE(beeps_, 0);
+    }
+
+    void dropWhileBusy_beepsAndIgnores() {
+        const QDir dir(dir_->path());
+        const QString one = writeTestFile(dir, QStringLiteral("one.txt"), "one");
+        const QString two = writeTestFile(dir, QStringLiteral("two.txt"), "two");
+        form_->Ekle(one);
+        // The job's finish step needs the event loop: busy until it runs.
+        QVERIFY(!form_->Button3->isEnabled());
+        sendDrop({QUrl::fromLocalFile(two)});
+        QCOMPARE(beeps_, 1);
+        QCOMPARE(form_->Edit1->text(), one);
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit2->text(), expectedCrc32("one"));
+    }
+
+    void results_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("sizeText");
+        QTest::addColumn<bool>("sparse");
+        QRandomGenerator random(20261214);
+        const auto randomBytes = [&random](qsizetype n) {
+            QByteArray bytes(n, Qt::Uninitialized);
+            for (char& b : bytes) {
+                b = static_cast<char>(random.bounded(256));
+            }
+            return bytes;
+        };
+        QTest::newRow("0 bytes") << QByteArray() << "0 bytes" << false;
+        QTest::newRow("1 byte") << QByteArray("a") << "1 bytes" << false;
+        QTest::newRow("abc") << QByteArray("abc") << "3 bytes" << false;
+        QTest::newRow("64 KiB + 7 random") << randomBytes(65536 + 7) << "65,543 bytes" << false;
+        QTest::newRow("1,234,567 zeros") << QByteArray(1234567, '\0') << "1,234,567 bytes" << true;
+        QTest::newRow("3 MiB + 1 random")
+            << randomBytes((3 << 20) + 1) << "3,145,729 bytes" << false;
+    }
+
+    void results() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, sizeText);
+        QFETCH(bool, sparse);
+        const QDir dir(dir_->path());
+        const QString file = sparse ? writeSparseFile(dir, QStringLiteral("f.bin"), content.size())
+                                    : writeTestFile(dir, QStringLiteral("f.bin"), content);
+        form_->Ekle(file);
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit1->text(), file);
+        QCOMPARE(form_->Edit7->text(), sizeText);
+        QCOMPARE(form_->Edit2->text(), expectedCrc32(content));
+        QCOMPARE(form_->Edit6->text(), expectedDigest(content, QCryptographicHash::Md5));
+        QCOMPARE(form_->Edit3->text(), expectedDigest(content, QCryptographicHash::Sha1));
+        QCOMPARE(form_->Edit4->text(), expectedDigest(content, QCryptographicHash::Sha256));
+        QCOMPARE(form_->Edit5->toPlainText(), expectedDigest(content, QCryptographicHash::Sha512));
+        static const QRegularExpression elapsed(
+            QStringLiteral("^Elapsed time: \\d+\\.\\d{3} sec$"));
+        QVERIFY2(elapsed.match(form_->StatusPanel->text()).hasMatch(),
+                 qPrintable(form_->StatusPanel->text()));
+    }
+
+    void busyIndicators_duringJobAndAfter() {
+        const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.bin"), "data");
+        bool checked = false;
+        // A result step runs on the UI thread while the job is under way.
+        connect(form_->Edit2, &QLineEdit::textChanged, this, [&](const QString& text) {
+            if (text.isEmpty()) {
+                return;
+            }
+            checked = true;
+            QCOMPARE(appCursor(), kAppStartCursor);
+            QVERIFY(!form_->StatusBar1->isVisibleTo(form_.get()));
+            QVERIFY(form_->ProgressBar1->isVisibleTo(form_.get()));
+            QCOMPARE(form_->ProgressBar1->maximum(), 0);  // marquee
+            QCOMPARE(form_->Taskbar1->progressState(), TaskbarProgress::State::Indeterminate);
+            QVERIFY(!form_->Button3->isEnabled());
+        });
+        form_->Ekle(file);
+        QVERIFY(waitIdle());
+        QVERIFY(checked);
+        QCOMPARE(appCursor(), Qt::ArrowCursor);
+        QVERIFY(form_->StatusBar1->isVisibleTo(form_.get()));
+        QVERIFY(!form_->ProgressBar1->isVisibleTo(form_.get()));
+        QCOMPARE(form_->Taskbar1->progressState(), TaskbarProgress::State::None);
+    }
+
+    void cryptoLibraryMissing_sha2Unavailable() {
+        const QTemporaryDir empty;
+        setCryptoSearch({{empty.path().toStdString()}, false});
+        const QByteArray content("The quick brown fox");
+        const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), content);
+        form_->Ekle(file);
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit2->text(), expectedCrc32(content));
+        QCOMPARE(form_->Edit6->text(), expectedDigest(content, QCryptographicHash::Md5));
+        QCOMPARE(form_->Edit3->text(), expectedDigest(content, QCryptographicHash::Sha1));
+        QCOMPARE(form_->Edit4->text(), QStringLiteral("HashSHA256 isn't available!"));
+        QCOMPARE(form_->Edit5->toPlainText(), QStringLiteral("HashSHA512 isn't available!"));
+        QVERIFY(form_->StatusPanel->text().startsWith(QStringLiteral("Elapsed time: ")));
+    }
+
+    void turnSwitchedWhileRunning_data() {
+        QTest::addColumn<bool>("onAgainDuringMd5");
+        QTest::newRow("off during CRC-32: SHA-512 skipped") << false;
+        QTest::newRow("off during CRC-32, on during MD5: SHA-512 runs") << true;
+    }
+
+    void turnSwitchedWhileRunning() {
+        QFETCH(bool, onAgainDuringMd5);
+        const QByteArray content("switch");
+        const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), content);
+        // Result steps run while the worker waits, so these clicks land
+        // between two turns of the running job.
+        connect(form_->Edit2, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!text.isEmpty()) {
+                form_->SHA5121->trigger();
+            }
+        });
+        connect(form_->Edit6, &QLineEdit::textChanged, this,
+                [this, onAgainDuringMd5](const QString& text) {
+                    if (!text.isEmpty() && onAgainDuringMd5) {
+                        form_->SHA5121->trigger();
+                    }
+                });
+        form_->Ekle(file);
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->SHA5121->isChecked(), onAgainDuringMd5);
+        QCOMPARE(form_->Edit4->text(), expectedDigest(content, QCryptographicHash::Sha256));
+        QCOMPARE(
+            form_->Edit5->toPlainText(),
+            onAgainDuringMd5 ? expectedDigest(content, QCryptographicHash::Sha512) : QString());
+    }
+
+    void allTurnsOff_noDigestButElapsedTime() {
+        for (QAction* item :
+             {form_->CRC321, form_->MD51, form_->SHA11, form_->SHA2561, form_->SHA5121}) {
+            item->trigger();
+            QVERIFY(!item->isChecked());
+        }
+        const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), "x");
+        form_->Ekle(file);
+        QVERIFY(waitIdle());
+        for (QWidget* field :
+             {static_cast<QWidget*>(form_->Edit2), static_cast<QWidget*>(form_->Edit6),
+              static_cast<QWidget*>(form_->Edit3), static_cast<QWidget*>(form_->Edit4),
+              static_cast<QWidget*>(form_->Edit5)}) {
+            QVERIFY(fieldText(field).isEmpty());
+        }
+        QVERIFY(form_->StatusPanel->text().startsWith(QStringLiteral("Elapsed time: ")));
+    }
+
+    void unopenableFile_idleWithError_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sizeText");
+        QTest::newRow("missing") << "missing.bin"
+                                 << "-1 bytes";
+        QTest::newRow("a pipe") << "pipe"
+                                << "0 bytes";
+    }
+
+    void unopenableFile_idleWithError() {
+        QFETCH(QString, name);
+        QFETCH(QString, sizeText);
+        const QString file = path(name);
+        if (name == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        }
+        form_->Ekle(file);
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit7->text(), sizeText);
+        QVERIFY2(form_->StatusPanel->text().startsWith(QStringLiteral("Error: ")),
+                 qPrintable(form_->StatusPanel->text()));
+        QVERIFY(form_->StatusPanel->text().size() > 7);
+        QVERIFY(form_->Edit2->text().isEmpty());
+        QVERIFY(form_->Edit5->toPlainText().isEmpty());
+        QVERIFY(form_->StatusBar1->isVisibleTo(form_.get()));
+        QVERIFY(!form_->ProgressBar1->isVisibleTo(form_.get()));
+        QCOMPARE(form_->Taskbar1->progressState(), TaskbarProgress::State::None);
+        QCOMPARE(appCursor(), Qt::ArrowCursor);
+    }
+
+    void verify_data() {
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("fields");  // Edit2, Edit3, Edit4, Edit5, Edit6
+        QTest::addColumn<bool>("upperCase");
+        QTest::addColumn<QList<bool>>("matches");
+        const QStringList fields{"ABC", "", "DEF", "", "ABC"};
+        QTest::newRow("empty hash field: empty results match")
+            << "" << fields << false << QList<bool>{false, true, false, true, false};
+        QTest::newRow("exact text")
+            << "ABC" << fields << false << QList<bool>{true, false, false, false, true};
+        QTest::newRow("trailing line break")
+            << "ABC\n"
+            << fields << false << QList<bool>{false, false, false, false, false};
+        QTest::newRow("other letter case")
+            << "def" << fields << false << QList<bool>{false, false, false, false, false};
+        QTest::newRow("other letter case, upper-case fields")
+            << "def" << fields << true << QList<bool>{false, false, true, false, false};
+        QTest::newRow("blank around")
+            << " DEF" << fields << false << QList<bool>{false, false, false, false, false};
+    }
+
+    void verify() {
+        QFETCH(QString, expected);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, upperCase);
+        QFETCH(QList<bool>, matches);
+        if (upperCase) {
+            for (CaseEdit* edit : {form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit6}) {
+                edit->setCharCase(CharCase::Upper);
+            }
+            form_->Edit5->setCharCase(CharCase::Upper);
+            form_->MemoHash->setCharCase(CharCase::Upper);
+        }
+        form_->Edit2->setText(fields[0]);
+        form_->Edit3->setText(fields[1]);
+        form_->Edit4->setText(fields[2]);
+        form_->Edit5->setPlainText(fields[3]);
+        form_->Edit6->setText(fields[4]);
+        form_->MemoHash->setPlainText(expected);
+        QTest::mouseClick(form_->Button2, Qt::LeftButton);
+        const QWidget* order[] = {form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
+                                  form_->Edit6};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(baseColour(order[i]), matches[i] ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        }
+        QCOMPARE(baseColour(form_->Edit7), baseColour(form_->Edit1));  // not compared
+    }
+
+    void ekle_resetsVerifyColours() {
+        form_->MemoHash->setPlainText(QStringLiteral("x"));
+        QTest::mouseClick(form_->Button2, Qt::LeftButton);
+        QCOMPARE(baseColour(form_->Edit2), QColor(255, 0, 0));
+        form_->Ekle(writeTestFile(QDir(dir_->path()), QStringLiteral("f"), "x"));
+        for (QWidget* field :
+             {static_cast<QWidget*>(form_->Edit2), static_cast<QWidget*>(form_->Edit3),
+              static_cast<QWidget*>(form_->Edit4), static_cast<QWidget*>(form_->Edit5),
+              static_cast<QWidget*>(form_->Edit6)}) {
+            QCOMPARE(baseColour(field), baseColour(form_->Edit1));
+        }
+        QCOMPARE(form_->MemoHash->toPlainText(),
+                 QStringLiteral("x"));  // kept for Verify after the job
+        QVERIFY(waitIdle());
+    }
+
+    void copyButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        const char* pairs[][2] = {{"Button8", "Edit7"}, {"SpeedButton1", "Edit2"},
+                                  {"Button7", "Edit6"}, {"Button4", "Edit3"},
+                                  {"Button5", "Edit4"}, {"Button6", "Edit5"}};
+        for (const auto& pair : pairs) {
+            QTest::addRow("%s copies %s", pair[0], pair[1])
+                << pair[0] << pair[1] << "0123456789ABCDEF";
+            QTest::addRow("%s copies empty %s", pair[0], pair[1]) << pair[0] << pair[1] << "";
+        }
+    }
+
+    void copyButtons() {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QWidget* target = child(field);
+        if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+            edit->setText(text);
+        } else {
+            qobject_cast<QPlainTextEdit*>(target)->setPlainText(text);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+        QTest::mouseClick(child(button), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    void paste_data() {
+        QTest::addColumn<bool>("clipboardHasText");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("text replaces the field") << true << "  abc123\n";
+        QTest::newRow("no text empties the field") << false << "";
+    }
+
+    void paste() {
+        QFETCH(bool, clipboardHasText);
+        QFETCH(QString, clipboard);
+        form_->MemoHash->setPlainText(QStringLiteral("old"));
+        if (clipboardHasText) {
+            QGuiApplication::clipboard()->setText(clipboard);
+        } else {
+            QGuiApplication::clipboard()->clear();
+        }
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QCOMPARE(form_->MemoHash->toPlainText(), clipboard);
+    }
+
+    void browse_data() {
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("button") << "Button3" << false;
+        QTest::newRow("button, cancelled") << "Button3" << true;
+        QTest::newRow("menu") << "Browse1" << false;
+        QTest::newRow("menu, cancelled") << "Browse1" << true;
+    }
+
+    void browse() {
+        QFETCH(QString, via);
+        QFETCH(bool, cancel);
+        const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("picked.txt"), "abc");
+        int dialogs = 0;
+        setFileDialogHandlerForTests([&](QFileDialog& dialog) -> std::optional<QString> {
+            ++dialogs;
+            if (dialog.fileMode() != QFileDialog::ExistingFile ||
+                dialog.acceptMode() != QFileDialog::AcceptOpen ||
+                !dialog.nameFilters().value(0).startsWith(QStringLiteral("Any File ("))) {
+                return std::nullopt;
+            }
+            return cancel ? std::nullopt : std::optional<QString>(file);
+        });
+        if (via == QLatin1String("Button3")) {
+            QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        } else {
+            form_->Browse1->trigger();
+        }
+        QVERIFY(waitIdle());
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(beeps_, 0);
+        QCOMPARE(form_->Edit1->text(), cancel ? QStringLiteral("[None]") : file);
+        QCOMPARE(form_->Edit2->text(), cancel ? QString() : expectedCrc32("abc"));
+    }
+
+    void browseMenuWhileBusy_beepsWithoutDialog() {
+        int dialogs = 0;
+        setFileDialogHandlerForTests([&](QFileDialog&) -> std::optional<QString> {
+            ++dialogs;
+            return std::nullopt;
+        });
+        form_->Ekle(writeTestFile(QDir(dir_->path()), QStringLiteral("f"), "x"));
+        form_->Browse1->trigger();
+        QCOMPARE(beeps_, 1);
+        QCOMPARE(dialogs, 0);
+        QVERIFY(waitIdle());
+        form_->Browse1->trigger();
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(beeps_, 1);
+    }
+
+    void onlineHelp_menuAndF1() {
+        form_->Help2->trigger();
+        QCOMPARE(openedAddresses_, QStringList{QStringLiteral("http://127.0.0.1:9/help/pendrel/")});
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTest::keyClick(form_.get(), Qt::Key_F1);
+        QCOMPARE(openedAddresses_.size(), 2);
+        QCOMPARE(openedAddresses_.last(), openedAddresses_.first());
+    }
+
+    void windowDestroyedDuringLongJob_endsJobAtOnce() {
+        const QString huge =
+            writeSparseFile(QDir(dir_->path()), QStringLiteral("huge.bin"), kHugeFileSize);
+        form_->Ekle(huge);
+        QTRY_VERIFY_WITH_TIMEOUT(form_->ProgressBar1->isVisibleTo(form_.get()), kJobTimeoutMs);
+        form_.reset();  // stops the job and waits for its worker, which can't finish the file
+        QCOMPARE(appCursor(), Qt::ArrowCursor);
+
+        // The crypto library and the engine are fit for the next job.
+        newForm();
+        const QString small = writeTestFile(QDir(dir_->path()), QStringLiteral("small"), "abc");
+        form_->Ekle(small);
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit4->text(), expectedDigest("abc", QCryptographicHash::Sha256));
+    }
+};
+
+QTEST_MAIN(AppFormTest)
+#include "appform_tests.moc"
