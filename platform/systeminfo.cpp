@@ -111,4 +111,38 @@ std::string prettyNameFromOsRelease(std::string_view text) {
     return {};
 }
 
+std::string windowsReleaseName(unsigned major, unsigned minor, unsigned build, bool workstation) {
+    if (major == 10 && minor == 0) {
+        if (workstation) {
+            return build >= 22000 ? "Windows 11" : "Windows 10";
+        }
+        if (build >= 26100) {
+            return "Windows Server 2025";
+        }
+        if (build >= 20348) {
+            return "Windows Server 2022";
+        }
+        return build >= 17763 ? "Windows Server 2019" : "Windows Server 2016";
+    }
+    const struct {
+        unsigned major, minor;
+        const char* workstation;
+        const char* server;
+    } releases[] = {
+        {6, 3, "Windows 8.1", "Windows Server 2012 R2"},
+        {6, 2, "Windows 8", "Windows Server 2012"},
+        {6, 1, "Windows 7", "Windows Server 2008 R2"},
+        {6, 0, "Windows Vista", "Windows Server 2008"},
+        {5, 2, "Windows XP", "Windows Server 2003"},
+        {5, 1, "Windows XP", "Windows XP"},
+        {5, 0, "Windows 2000", "Windows 2000"},
+    };
+    for (const auto& release : releases) {
+        if (release.major == major && release.minor == minor) {
+            return workstation ? release.workstation : release.server;
+        }
+    }
+    return "Windows";
+}
+
 }  // namespace platform

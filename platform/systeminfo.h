@@ -39,5 +39,8 @@ std::string readMachineIdFile(const std::filesystem::path& file);
 std::string localeNameFromPosix(std::string_view name);
 // PRETTY_NAME of an os-release text, unquoted; empty when absent.
 std::string prettyNameFromOsRelease(std::string_view text);
+// The release name of a Windows version ("Windows 7", "Windows Server 2019");
+// "Windows" for one it doesn't know.
+std::string windowsReleaseName(unsigned major, unsigned minor, unsigned build, bool workstation);
 
 }  // namespace platform

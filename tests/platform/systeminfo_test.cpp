@@ -97,6 +97,31 @@ TEST(OperatingSystem, descriptionHasTheWindowsShape) {
               "Debian (Version 6.1.0, Build #1 SMP, 32-bit Edition)");
 }
 
+struct ReleaseCase {
+    unsigned major, minor, build;
+    bool workstation;
+    const char* expected;
+};
+
+class WindowsRelease : public testing::TestWithParam<ReleaseCase> {};
+
+TEST_P(WindowsRelease, nameFollowsVersionAndProductType) {
+    const ReleaseCase& c = GetParam();
+    EXPECT_EQ(platform::windowsReleaseName(c.major, c.minor, c.build, c.workstation), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsRelease,
+                         testing::Values(ReleaseCase{10, 0, 22631, true, "Windows 11"},
+                                         ReleaseCase{10, 0, 19045, true, "Windows 10"},
+                                         ReleaseCase{10, 0, 20348, false, "Windows Server 2022"},
+                                         ReleaseCase{10, 0, 17763, false, "Windows Server 2019"},
+                                         ReleaseCase{10, 0, 14393, false, "Windows Server 2016"},
+                                         ReleaseCase{6, 3, 9600, true, "Windows 8.1"},
+                                         ReleaseCase{6, 1, 7601, true, "Windows 7"},
+                                         ReleaseCase{6, 1, 7601, false, "Windows Server 2008 R2"},
+                                         ReleaseCase{5, 1, 2600, true, "Windows XP"},
+                                         ReleaseCase{0, 0, 0, true, "Windows"}));
+
 TEST(OperatingSystem, thisSystemIsDescribedInThatShape) {
     const std::string text = OperatingSystemDescription();
     EXPECT_TRUE(std::regex_match(

@@ -1,0 +1,14 @@
+#include <windows.h>
+
+#include "../namedmutex.h"
+#include "winstrings.h"
+
+void CreateNamedMutex(const std::string& name) {
+    // The handle is kept on purpose until the process ends; an existing
+    // mutex of that name is no error.
+    static HANDLE held = nullptr;
+    HANDLE created = CreateMutexW(nullptr, FALSE, platform::win::widen(name).c_str());
+    if (created && !held) {
+        held = created;
+    }
+}

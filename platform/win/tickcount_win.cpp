@@ -1,0 +1,7 @@
+#include <windows.h>
+
+#include "../tickcount.h"
+
+std::uint32_t platform::tickCountMs() {
+    return GetTickCount();
+}

@@ -1,0 +1,232 @@
+// The Windows services on the real Windows API (run under Wine by
+// scripts/test). The version resource is compiled into this program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <system_error>
+
+#include "folders.h"
+#include "namedmutex.h"
+#include "shell.h"
+#include "systeminfo.h"
+#include "testsupport.h"
+#include "updatestore.h"
+#include "utf8path.h"
+#include "versiondata.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string randomSuffix() {
+    std::random_device random;
+    return std::to_string(random()) + std::to_string(random());
+}
+
+}  // namespace
+
+TEST(WindowsVersionData, readsAllTwelveFieldsOfTheFirstTranslation) {
+    const TEXEVersionData data = ReadEXEVersionData(platform::executablePath());
+    EXPECT_EQ(data.CompanyName, "TOLVANE");
+    EXPECT_EQ(data.FileDescription, "Platform tests \xE2\x80\x93 version data");
+    EXPECT_EQ(data.FileVersion, "2.3.0.0");
+    EXPECT_EQ(data.InternalName, "platform_tests");
+    EXPECT_EQ(data.LegalCopyright, "Copyright (C) TOLVANE");
+    EXPECT_EQ(data.LegalTrademarks, "Pendrel trademark");
+    EXPECT_EQ(data.OriginalFileName, "platform_tests.exe");
+    EXPECT_EQ(data.ProductName, "Pendrel");
+    EXPECT_EQ(data.ProductVersion, "2.3.0.0");
+    EXPECT_EQ(data.Comments, "comments");
+    EXPECT_EQ(data.PrivateBuild, "private");
+    EXPECT_EQ(data.SpecialBuild, "special");
+}
+
+TEST(WindowsVersionData, fixedVersionIsTheProjectVersion) {
+    const FixedFileVersion version = ReadFixedFileVersion(platform::executablePath());
+    EXPECT_EQ(version.major, 2);
+    EXPECT_EQ(version.minor, 3);
+    EXPECT_EQ(version.release, 0);
+    EXPECT_EQ(version.build, 0);
+}
+
+TEST(WindowsVersionData, fileWithoutResourceFailsWithTheSystemError) {
+    TempDir dir;
+    writeWholeFile(dir / "plain.exe", "MZ not really a program");
+    EXPECT_THROW(ReadEXEVersionData(dir / "plain.exe"), std::system_error);
+    EXPECT_THROW(ReadFixedFileVersion(dir / "plain.exe"), std::system_error);
+    try {
+        ReadEXEVersionData(dir / "missing.exe");
+        FAIL() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(error.code().value(), 0);
+    }
+}
+
+TEST(WindowsNamedMutex, existsAfterCreationAndMayBeCreatedAgain) {
+    const std::string name = "PendrelTest_" + randomSuffix();
+    const std::wstring wide(name.begin(), name.end());
+    HANDLE before = OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str());
+    EXPECT_EQ(before, nullptr);
+    CreateNamedMutex(name);
+    CreateNamedMutex(name);
+    HANDLE after = OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str());
+    ASSERT_NE(after, nullptr);
+    // Not owned: anyone can take it at once.
+    EXPECT_EQ(WaitForSingleObject(after, 0), WAIT_OBJECT_0);
+    ReleaseMutex(after);
+    CloseHandle(after);
+}
+
+TEST(WindowsUpdateStore, valuesAreStringsUnderTheServiceKey) {
+    const std::string subkey = "PENDRELTEST" + randomSuffix();
+    const std::wstring key =
+        L"SOFTWARE\\Microsoft\\TL\\ServiceModules\\" + std::wstring(subkey.begin(), subkey.end());
+    {
+        auto store = openUpdateStateStore(subkey);
+        store->writeInteger("HowMany", 3);
+        store->writeString("CurrentURL", "P\xC3\xA9");
+    }
+    const std::wstring settings = key + L"\\Settings";
+    wchar_t buffer[64] = {};
+    DWORD size = sizeof buffer;
+    DWORD type = 0;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, settings.c_str(), L"HowMany", RRF_RT_ANY, &type,
+                           buffer, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::wstring(buffer), L"3");
+    size = sizeof buffer;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, settings.c_str(), L"CurrentURL", RRF_RT_REG_SZ,
+                           nullptr, buffer, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(buffer), L"P\u00E9");
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+TEST(WindowsUpdateStore, nonStringValuesReadAsAbsent) {
+    const std::string subkey = "PENDRELTEST" + randomSuffix();
+    const std::wstring key =
+        L"SOFTWARE\\Microsoft\\TL\\ServiceModules\\" + std::wstring(subkey.begin(), subkey.end());
+    auto store = openUpdateStateStore(subkey);
+    const DWORD number = 7;
+    RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\Settings").c_str(), L"HowMany", REG_DWORD,
+                    &number, sizeof number);
+    std::string value;
+    EXPECT_FALSE(store->readString("HowMany", value));
+    EXPECT_EQ(store->readInteger("HowMany", 0), 0);
+    // Data without a terminating zero is read whole.
+    RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\Settings").c_str(), L"Raw", REG_SZ, L"abc",
+                    3 * sizeof(wchar_t));
+    EXPECT_TRUE(store->readString("Raw", value));
+    EXPECT_EQ(value, "abc");
+    store.reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+// MachineGuid is read from the 64-bit view of HKLM; the test changes the
+// throw-away prefix's value and puts it back.
+class WindowsMachineGuid : public testing::Test {
+protected:
+    static constexpr const wchar_t* keyPath = L"SOFTWARE\\Microsoft\\Cryptography";
+
+    void SetUp() override {
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0,
+                                  KEY_READ | KEY_WRITE | KEY_WOW64_64KEY, nullptr, &key64, nullptr),
+                  ERROR_SUCCESS);
+        DWORD size = sizeof saved;
+        hadValue = RegGetValueW(key64, nullptr, L"MachineGuid", RRF_RT_REG_SZ, nullptr, saved,
+                                &size) == ERROR_SUCCESS;
+    }
+    void TearDown() override {
+        if (hadValue) {
+            set(key64, saved);
+        } else {
+            RegDeleteValueW(key64, L"MachineGuid");
+        }
+        RegCloseKey(key64);
+    }
+    static void set(HKEY key, const wchar_t* value) {
+        RegSetValueExW(key, L"MachineGuid", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    }
+
+    HKEY key64 = nullptr;
+    wchar_t saved[128] = {};
+    bool hadValue = false;
+};
+
+TEST_F(WindowsMachineGuid, readsTheValueAsStored) {
+    set(key64, L"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    EXPECT_EQ(ReadMachineGuid(), "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+}
+
+TEST_F(WindowsMachineGuid, readsThe64BitViewNotThe32BitOne) {
+    set(key64, L"sixty-four");
+    HKEY key32 = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0,
+                              KEY_READ | KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key32, nullptr),
+              ERROR_SUCCESS);
+    set(key32, L"thirty-two");
+    EXPECT_EQ(ReadMachineGuid(), "sixty-four");
+    RegDeleteValueW(key32, L"MachineGuid");
+    RegCloseKey(key32);
+}
+
+TEST_F(WindowsMachineGuid, absentValueGivesEmpty) {
+    RegDeleteValueW(key64, L"MachineGuid");
+    EXPECT_EQ(ReadMachineGuid(), "");
+}
+
+TEST(WindowsFolders, settingsFallBackToCreatedFoldersUnderAppData) {
+    TempDir exe;
+    writeWholeFile(exe / "chk.tmp", "");
+    const std::string company = "PendrelTestCompany" + randomSuffix();
+    const fs::path appData = platform::userConfigFolder();
+    ASSERT_FALSE(appData.empty());
+    const fs::path folder = ChooseSettingsFolder(exe.path(), company, "Pendrel \xC3\xA9");
+    EXPECT_EQ(folder, appData / platform::pathFromUtf8(company) /
+                          platform::pathFromUtf8("Pendrel \xC3\xA9") / "");
+    EXPECT_EQ(folder.native().back(), L'\\');
+    EXPECT_TRUE(fs::is_directory(folder));
+    fs::remove_all(appData / company);
+}
+
+TEST(WindowsFolders, writableProgramFolderIsUsedAndTheProbeIsGone) {
+    TempDir exe;
+    const fs::path folder = ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
+    EXPECT_EQ(folder, exe.path() / "");
+    EXPECT_TRUE(fs::is_empty(exe.path()));
+}
+
+TEST(WindowsFolders, probeIsRefusedWhileAnotherHandleHoldsIt) {
+    TempDir dir;
+    const fs::path probe = dir / "chk.tmp";
+    HANDLE held = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(IsDirWritable(dir.path()));
+    CloseHandle(held);
+    EXPECT_FALSE(fs::exists(probe));
+    EXPECT_TRUE(IsDirWritable(dir.path()));
+}
+
+TEST(WindowsSystemInfo, localeNameHasLanguageAndCountry) {
+    const std::string name = LocaleName2();
+    EXPECT_TRUE(name == "xx" || std::regex_match(name, std::regex("[a-z]{2,3}-[A-Z0-9]{2,3}")))
+        << name;
+}
+
+TEST(WindowsSystemInfo, descriptionNamesAWindowsRelease) {
+    const std::string text = OperatingSystemDescription();
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex(R"(Windows[^(]* \(Version \d+\.\d+, Build \d+, 64-bit Edition\))")))
+        << text;
+}
+
+TEST(WindowsShell, unopenableAddressReportsFailure) {
+    TempDir dir;
+    EXPECT_FALSE(platform::openAddress((dir / "missing" / "page.html").string()));
+}
