@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "appcursor.h"
 #include "appidentity.h"
@@ -124,7 +125,9 @@ void TFeedbackForm::buildControls() {
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(tahomaFont(13));
     Label3->setAlignment(Qt::AlignCenter);
-    Label3->setFixedWidth(107);
+    // 107 fits the text in Tahoma; a wider stand-in face must not clip it.
+    Label3->setFixedWidth(
+        std::max(107, Label3->fontMetrics().horizontalAdvance(Label3->text()) + 4));
     Edit1 = new QLineEdit(Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFont(tahomaFont(13));
