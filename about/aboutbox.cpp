@@ -361,7 +361,7 @@ bool TAboutBox::FormMouseUp(QMouseEvent*) {
 
 void TAboutBox::StartRain() {
     canvasRatio_ = devicePixelRatioF();
-    rain_.setRepaint([this](const QRect& deviceRect) { repaintCanvas(deviceRect); });
+    rain_.setRepaint([this](const QRect* rects, int count) { repaintCanvas(rects, count); });
     rain_.StartRain(toDevice(frameGeometry().size(), canvasRatio_), toDevice(size(), canvasRatio_),
                     canvasRatio_);
     tmTimer->start();
@@ -371,14 +371,19 @@ void TAboutBox::tmTimerTimer() {
     rain_.RainStep();
 }
 
-void TAboutBox::repaintCanvas(const QRect& deviceRect) {
+void TAboutBox::repaintCanvas(const QRect* deviceRects, int count) {
     if (canvasRatio_ == 1.0) {
-        update(deviceRect);
+        // One region per frame instead of a region union per cell.
+        QRegion region;
+        region.setRects(deviceRects, count);
+        update(region);
         return;
     }
-    const QRectF logical(QPointF(deviceRect.topLeft()) / canvasRatio_,
-                         QSizeF(deviceRect.size()) / canvasRatio_);
-    update(logical.toAlignedRect());
+    for (int i = 0; i < count; ++i) {
+        const QRect& rect = deviceRects[i];
+        update(QRectF(QPointF(rect.topLeft()) / canvasRatio_, QSizeF(rect.size()) / canvasRatio_)
+                   .toAlignedRect());
+    }
 }
 
 void TAboutBox::resizeEvent(QResizeEvent* event) {

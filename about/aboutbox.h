@@ -47,7 +47,7 @@ private:
     void createControls();
     void StartRain();
     void FormAfterMonitorDpiChanged();
-    void repaintCanvas(const QRect& deviceRect);
+    void repaintCanvas(const QRect* deviceRects, int count);
     // The three mouse handlers shared by the window and its drag surfaces;
     // each returns whether it used the event.
     bool FormMouseDown(QMouseEvent* event);

@@ -88,9 +88,17 @@ void MatrixRain::InitMatrix(QSize clientSize, qreal devicePixelRatio) {
     renderGlyphs();
     matrixWidth_ = bitmapWidth_ / charWidth_;
     matrixHeight_ = bitmapHeight_ / charHeight_;
+    // Heads reach row matrixHeight + 1; a character wider than a cell
+    // reaches into the next column.
+    touchedColumns_ = matrixWidth_ + 1;
+    touchedRows_ = matrixHeight_ + 2;
+    touched_.assign(static_cast<std::size_t>(touchedColumns_ * touchedRows_), 0);
+    dirtyRects_.clear();
+    dirtyRects_.reserve(touched_.size() + 1);
     SeedDrops();
     if (repaint_) {
-        repaint_(outCanvas_.rect());
+        const QRect all = outCanvas_.rect();
+        repaint_(&all, 1);
     }
 }
 
@@ -155,6 +163,7 @@ void MatrixRain::RainStep() {
             drop.bright = rain::randomIn(0, 99);
         }
     }
+    flushRepaint();
     // Wraps like the 32-bit counter it is instead of overflowing.
     rain::frameCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(rain::frameCount) + 1u);
 }
@@ -167,9 +176,7 @@ void MatrixRain::DrawDrop(TDrop& drop, int charIndex) {
         tail += matrixHeight_ + 1;
     }
     fillCell(x, tail * charHeight_, charWidth_);
-    if (repaint_) {
-        repaint_(QRect(x, tail * charHeight_, charWidth_, charHeight_));
-    }
+    touchCells(drop.col, tail, tail, charWidth_);
 
     if (charIndex < 0) {
         return;
@@ -181,8 +188,42 @@ void MatrixRain::DrawDrop(TDrop& drop, int charIndex) {
         drawGlyph(glyph, x, top, rain::trailColour(drop.bright));
     }
     drawGlyph(glyph, x, drop.row * charHeight_, rain::headColour(drop.bright));
-    if (repaint_) {
-        repaint_(QRect(x, top, glyph.width, drop.row * charHeight_ + charHeight_ - top));
+    touchCells(drop.col, top / charHeight_, drop.row, glyph.width);
+}
+
+void MatrixRain::touchCells(int col, int firstRow, int lastRow, int pixelWidth) {
+    const int lastCol = std::min(col + (pixelWidth - 1) / charWidth_, touchedColumns_ - 1);
+    for (int row = std::max(firstRow, 0); row <= lastRow && row < touchedRows_; ++row) {
+        for (int c = std::max(col, 0); c <= lastCol; ++c) {
+            touched_[static_cast<std::size_t>(row * touchedColumns_ + c)] = 1;
+        }
+    }
+}
+
+void MatrixRain::flushRepaint() {
+    dirtyRects_.clear();
+    const QRect canvas = outCanvas_.rect();
+    for (int row = 0; row < touchedRows_; ++row) {
+        std::uint8_t* flags = touched_.data() + static_cast<std::ptrdiff_t>(row * touchedColumns_);
+        for (int col = 0; col < touchedColumns_;) {
+            if (!flags[col]) {
+                ++col;
+                continue;
+            }
+            const int first = col;
+            while (col < touchedColumns_ && flags[col]) {
+                flags[col++] = 0;
+            }
+            const QRect run = QRect(first * charWidth_, row * charHeight_,
+                                    (col - first) * charWidth_, charHeight_)
+                                  .intersected(canvas);
+            if (!run.isEmpty()) {
+                dirtyRects_.push_back(run);
+            }
+        }
+    }
+    if (repaint_ && !dirtyRects_.empty()) {
+        repaint_(dirtyRects_.data(), static_cast<int>(dirtyRects_.size()));
     }
 }
 

@@ -49,8 +49,10 @@ Rgb trailColour(int bright);
 
 class MatrixRain {
 public:
-    // Receives each changed rectangle (device pixels) after a frame.
-    using RepaintFn = std::function<void(const QRect&)>;
+    // Receives the cells changed since the last report as non-overlapping
+    // rectangles (device pixels) in y-x banded order, the form
+    // QRegion::setRects takes.
+    using RepaintFn = std::function<void(const QRect* rects, int count)>;
 
     void setRepaint(RepaintFn repaint) { repaint_ = std::move(repaint); }
 
@@ -63,6 +65,8 @@ public:
     void AddDrop();
     void RainStep();
     void DrawDrop(TDrop& drop, int charIndex);
+    // Reports the cells drawn since the last report; RainStep ends with it.
+    void flushRepaint();
 
     const QImage& outCanvas() const { return outCanvas_; }
     int matrixWidth() const { return matrixWidth_; }
@@ -83,10 +87,17 @@ private:
     void renderGlyphs();
     void fillCell(int x, int y, int width);
     void drawGlyph(const Glyph& glyph, int x, int y, rain::Rgb colour);
+    void touchCells(int col, int firstRow, int lastRow, int pixelWidth);
 
     QImage outCanvas_;
     std::vector<Glyph> glyphs_;
     RepaintFn repaint_;
+    // One flag per cell drawn in the current frame, and the rectangles built
+    // from them; both sized when the grid is, so frames do not allocate.
+    std::vector<std::uint8_t> touched_;
+    std::vector<QRect> dirtyRects_;
+    int touchedColumns_ = 0;
+    int touchedRows_ = 0;
     int matrixWidth_ = 0;
     int matrixHeight_ = 0;
     int charWidth_ = 8;

@@ -211,15 +211,21 @@ void MatrixRainTest::drawDrop_wipesOnlyTheTailCell() {
     QVERIFY(!cellIsBlack(rain.outCanvas(), 3, tailRow));
     QVERIFY(!cellIsBlack(rain.outCanvas(), 3, tailRow + 1));
 
-    std::vector<QRect> repainted;
-    rain.setRepaint([&](const QRect& rect) { repainted.push_back(rect); });
+    rain.flushRepaint();
+    QRegion repainted;
+    rain.setRepaint([&](const QRect* rects, int count) {
+        for (int i = 0; i < count; ++i) {
+            repainted += rects[i];
+        }
+    });
     TDrop drop{3, row, 1, 0};
     rain.DrawDrop(drop, 0);
+    rain.flushRepaint();
 
     QVERIFY(cellIsBlack(rain.outCanvas(), 3, tailRow));
     QVERIFY(!cellIsBlack(rain.outCanvas(), 3, tailRow + 1));
-    QVERIFY(!repainted.empty());
-    QCOMPARE(repainted.front(), QRect(3 * kCell, tailRow * kRowHeight, kCell, kRowHeight));
+    QVERIFY(repainted.contains(QRect(3 * kCell, tailRow * kRowHeight, kCell, kRowHeight)));
+    QVERIFY(!repainted.intersects(QRect(2 * kCell, 0, kCell, height)));
 }
 
 void MatrixRainTest::rainStep_movesAndRestartsDrops_data() {
@@ -272,7 +278,9 @@ void MatrixRainTest::rainStep_reportsOnlyTouchedCells() {
     MatrixRain rain;
     startRain(rain, QSize(455, 400));
     std::vector<QRect> repainted;
-    rain.setRepaint([&](const QRect& rect) { repainted.push_back(rect); });
+    rain.setRepaint([&](const QRect* rects, int count) {
+        repainted.insert(repainted.end(), rects, rects + count);
+    });
     const QImage before = rain.outCanvas().copy();
     rain.RainStep();
     const QImage& after = rain.outCanvas();
@@ -290,9 +298,19 @@ void MatrixRainTest::rainStep_reportsOnlyTouchedCells() {
             }
         }
     }
-    // Nothing beyond two cells per drop head plus one tail cell each.
-    QVERIFY(reported.boundingRect().intersects(after.rect()));
-    QVERIFY(static_cast<int>(repainted.size()) <= 2 * rain::dropCount);
+    // Banded as QRegion::setRects needs: sorted by row, then by x, apart.
+    for (std::size_t i = 1; i < repainted.size(); ++i) {
+        const QRect& a = repainted[i - 1];
+        const QRect& b = repainted[i];
+        QVERIFY(a.top() < b.top() || (a.top() == b.top() && a.right() + 1 < b.left()));
+    }
+    // No more than the three cells each drop draws.
+    int cells = 0;
+    for (const QRect& rect : repainted) {
+        QVERIFY(after.rect().contains(rect));
+        cells += rect.width() / kCell;
+    }
+    QVERIFY(cells <= 3 * rain::dropCount);
 }
 
 QTEST_MAIN(MatrixRainTest)
