@@ -1,0 +1,304 @@
+// PostForm and TagValue against the local stand-in server, on both transports.
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include "postform.h"
+#include "testwebserver.h"
+
+namespace {
+const QString formPath = QStringLiteral("/php/feedback.php");
+}
+
+class PostFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestWebServer> server;
+
+    QString post(bool secure, const QStringList& fields = {QStringLiteral("cmd=check")},
+                 int timeoutMs = 2000) {
+        return PostForm(server->url(secure, formPath), fields, timeoutMs);
+    }
+
+    static void addTransportColumns() { QTest::addColumn<bool>("secure"); }
+
+private slots:
+    void initTestCase() { server = std::make_unique<TestWebServer>(); }
+    void init() { server->reset(); }
+    void cleanupTestCase() { server.reset(); }
+
+    void formBody_encodesNamesAndValues_data() {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("decoded");  // "name|value" in order
+        for (const bool secure : {false, true}) {
+            const char* t = secure ? "https" : "http";
+            QTest::addRow("%s: plain pairs", t)
+                << secure << QStringList{"cmd=check", "version=2.3"}
+                << QByteArray("cmd=check&version=2.3") << QStringList{"cmd|check", "version|2.3"};
+            QTest::addRow("%s: blanks, = and & in value", t)
+                << secure << QStringList{"feedback=a b=c&d"} << QByteArray("feedback=a+b%3Dc%26d")
+                << QStringList{"feedback|a b=c&d"};
+            QTest::addRow("%s: non-ASCII as UTF-8", t)
+                << secure
+                << QStringList{QString::fromUtf8("n\xC3\xA4me=gr\xC3\xBC\xC3\x9F \xE2\x82\xAC")}
+                << QByteArray("n%C3%A4me=gr%C3%BC%C3%9F+%E2%82%AC")
+                << QStringList{QString::fromUtf8("n\xC3\xA4me|gr\xC3\xBC\xC3\x9F \xE2\x82\xAC")};
+            QTest::addRow("%s: empty value", t)
+                << secure << QStringList{"email=", "x=1"} << QByteArray("email=&x=1")
+                << QStringList{"email|", "x|1"};
+            QTest::addRow("%s: lines without = or starting with = skipped", t)
+                << secure << QStringList{"novalue", "=lost", "a=1", "", "b=2"}
+                << QByteArray("a=1&b=2") << QStringList{"a|1", "b|2"};
+            QTest::addRow("%s: line breaks and unreserved marks", t)
+                << secure << QStringList{"m=x\r\ny-._~*"} << QByteArray("m=x%0D%0Ay-._~%2A")
+                << QStringList{"m|x\r\ny-._~*"};
+        }
+    }
+    void formBody_encodesNamesAndValues() {
+        QFETCH(bool, secure);
+        QFETCH(QStringList, fields);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, decoded);
+        server->setAnswer(formPath, {.body = "OK"});
+        QCOMPARE(post(secure, fields), QStringLiteral("OK"));
+        const QList<TestRequest> requests = server->requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].secure, secure);
+        QCOMPARE(requests[0].method, QByteArray("POST"));
+        QCOMPARE(requests[0].body, body);
+        QStringList got;
+        for (const auto& [name, value] : requests[0].fields) {
+            got << name + "|" + value;
+        }
+        QCOMPARE(got, decoded);
+    }
+
+    void headers_differByTransport() {
+        server->setAnswer(formPath, {.body = "OK"});
+        post(true);
+        post(false);
+        const QList<TestRequest> requests = server->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].header("Content-Type"),
+                 QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+        QCOMPARE(requests[0].header("Connection").toLower(), QByteArray("close"));
+        QCOMPARE(requests[1].header("Content-Type"),
+                 QByteArray("application/x-www-form-urlencoded"));
+    }
+
+    void upperCaseScheme_takesSecureTransport() {
+        server->setAnswer(formPath, {.body = "OK"});
+        const QString url = server->url(true, formPath).replace("https://", "HTTPS://");
+        QCOMPARE(PostForm(url, {"cmd=check"}, 2000), QStringLiteral("OK"));
+        QCOMPARE(server->requests().size(), 1);
+        QVERIFY(server->requests()[0].secure);
+    }
+
+    void status_secureReturnsBody_plainRaisesWithStatusLine_data() {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("raises");
+        QTest::addColumn<QString>("inMessage");
+        QTest::newRow("https 200") << true << 200 << false << QString();
+        QTest::newRow("https 404") << true << 404 << false << QString();
+        QTest::newRow("https 500") << true << 500 << false << QString();
+        QTest::newRow("http 200") << false << 200 << false << QString();
+        QTest::newRow("http 404") << false << 404 << true << "404 Not Found";
+        QTest::newRow("http 500") << false << 500 << true << "500 Internal Server Error";
+    }
+    void status_secureReturnsBody_plainRaisesWithStatusLine() {
+        QFETCH(bool, secure);
+        QFETCH(int, status);
+        QFETCH(bool, raises);
+        QFETCH(QString, inMessage);
+        server->setAnswer(formPath, {.status = status, .body = "page body"});
+        try {
+            const QString body = post(secure);
+            QVERIFY2(!raises, "expected PostFormError");
+            QCOMPARE(body, QStringLiteral("page body"));
+        } catch (const PostFormError& error) {
+            QVERIFY2(raises, error.what());
+            QVERIFY2(QString::fromUtf8(error.what()).contains(inMessage), error.what());
+        }
+    }
+
+    void redirects_followedOnlyOnSecure_data() {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<int>("redirects");
+        QTest::addColumn<bool>("raises");
+        QTest::newRow("https 1") << true << 1 << false;
+        QTest::newRow("https 5") << true << 5 << false;
+        QTest::newRow("https 6") << true << 6 << true;
+        QTest::newRow("http 1") << false << 1 << true;
+    }
+    void redirects_followedOnlyOnSecure() {
+        QFETCH(bool, secure);
+        QFETCH(int, redirects);
+        QFETCH(bool, raises);
+        server->setAnswer(formPath, {.body = "final", .redirects = redirects});
+        try {
+            QCOMPARE(post(secure), QStringLiteral("final"));
+            QVERIFY(!raises);
+            // Hops counted by path: the client may repeat a hop on a fresh
+            // connection after the server closed the previous one.
+            QSet<QByteArray> hops;
+            for (const TestRequest& r : server->requests()) {
+                hops.insert(r.path);
+            }
+            QCOMPARE(hops.size(), redirects + 1);
+        } catch (const PostFormError& error) {
+            QVERIFY2(raises, error.what());
+            if (!secure) {
+                QVERIFY2(QString::fromUtf8(error.what()).contains("302"), error.what());
+                QCOMPARE(server->requests().size(), 1);
+            }
+        }
+    }
+
+    void gzipBody_isDecompressed_data() {
+        addTransportColumns();
+        QTest::newRow("https") << true;
+        QTest::newRow("http") << false;
+    }
+    void gzipBody_isDecompressed() {
+        QFETCH(bool, secure);
+        const QByteArray text = QByteArray("<version>2.4</version>\r\n").repeated(40);
+        server->setAnswer(formPath, {.body = text, .gzip = true});
+        QCOMPARE(post(secure), QString::fromLatin1(text));
+    }
+
+    void charset_decodesDeclaredSet_data() {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        for (const bool secure : {true, false}) {
+            const char* t = secure ? "https" : "http";
+            QTest::addRow("%s utf-8", t)
+                << secure << QByteArray("text/html; charset=UTF-8") << QByteArray("caf\xC3\xA9");
+            QTest::addRow("%s iso-8859-1", t)
+                << secure << QByteArray("text/plain; charset=ISO-8859-1") << QByteArray("caf\xE9");
+            QTest::addRow("%s quoted latin1", t)
+                << secure << QByteArray("text/plain; charset=\"latin1\"") << QByteArray("caf\xE9");
+            QTest::addRow("%s none declared", t)
+                << secure << QByteArray("text/plain") << QByteArray("caf\xC3\xA9");
+        }
+    }
+    void charset_decodesDeclaredSet() {
+        QFETCH(bool, secure);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        server->setAnswer(formPath, {.body = body, .contentType = contentType});
+        QCOMPARE(post(secure), QString::fromUtf8("caf\xC3\xA9"));
+    }
+
+    void failures_raise_data() {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<int>("kind");  // 0 closed without answer, 1 silent, 2 refused
+        for (const bool secure : {true, false}) {
+            const char* t = secure ? "https" : "http";
+            QTest::addRow("%s closed without answer", t) << secure << 0;
+            QTest::addRow("%s silent server times out", t) << secure << 1;
+            QTest::addRow("%s connection refused", t) << secure << 2;
+        }
+    }
+    void failures_raise() {
+        QFETCH(bool, secure);
+        QFETCH(int, kind);
+        QString url = server->url(secure, formPath);
+        if (kind == 0) {
+            server->setAnswer(formPath, {.closeWithoutAnswer = true});
+        } else if (kind == 1) {
+            // The first byte goes out at once, the next one far too late.
+            server->setAnswer(formPath, {.body = "late", .dripMs = 60000});
+        } else {
+            url = QStringLiteral("%1://127.0.0.1:%2%3")
+                      .arg(secure ? "https" : "http")
+                      .arg(TestWebServer::unusedPort())
+                      .arg(formPath);
+        }
+        try {
+            PostForm(url, {"cmd=check"}, 400);
+            QFAIL("expected PostFormError");
+        } catch (const PostFormError& error) {
+            QVERIFY(QByteArray(error.what()).size() > 0);
+        }
+    }
+
+    // A server that keeps sending a byte now and then never trips the idle
+    // time-out; the deadline still ends the call.
+    void drippingServer_endsWithinTwiceTheTimeout_data() {
+        addTransportColumns();
+        QTest::newRow("https") << true;
+        QTest::newRow("http") << false;
+    }
+    void drippingServer_endsWithinTwiceTheTimeout() {
+        QFETCH(bool, secure);
+        const int timeoutMs = 500;
+        server->setAnswer(formPath, {.body = QByteArray(200, 'x'), .dripMs = 100});
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(PostFormError, post(secure, {"cmd=check"}, timeoutMs));
+        // Loose bound: a behaviour check, not a speed check.
+        QVERIFY2(clock.elapsed() < 2 * timeoutMs + 1500,
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void tagValue_readsOneLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("value") << "<version>2.5</version>"
+                               << "version"
+                               << "2.5";
+        QTest::newRow("tag argument upper case") << "<version>2.5</version>"
+                                                 << "VERSION"
+                                                 << "2.5";
+        QTest::newRow("tag in line upper case") << "<VERSION>2.5</VERSION>"
+                                                << "version"
+                                                << "";
+        QTest::newRow("nothing between") << "<version></version>"
+                                         << "version"
+                                         << "";
+        QTest::newRow("space before") << " <version>2.5</version>"
+                                      << "version"
+                                      << "";
+        QTest::newRow("space after") << "<version>2.5</version> "
+                                     << "version"
+                                     << "";
+        QTest::newRow("spaces inside kept") << "<url> a b </url>"
+                                            << "url"
+                                            << " a b ";
+        QTest::newRow("other tag") << "<url>x</url>"
+                                   << "version"
+                                   << "";
+        QTest::newRow("closing missing") << "<result>1"
+                                         << "result"
+                                         << "";
+        QTest::newRow("mismatched close") << "<result>1</url>"
+                                          << "result"
+                                          << "";
+        QTest::newRow("empty line") << ""
+                                    << "result"
+                                    << "";
+        QTest::newRow("empty tag") << "<>x</>"
+                                   << ""
+                                   << "";
+        QTest::newRow("value with markup") << "<url>http://h/a?x=<b></url>"
+                                           << "url"
+                                           << "http://h/a?x=<b>";
+        QTest::newRow("overlapping tags") << "<a>/a>"
+                                          << "a"
+                                          << "";
+    }
+    void tagValue_readsOneLine() {
+        QFETCH(QString, line);
+        QFETCH(QString, tag);
+        QFETCH(QString, value);
+        QCOMPARE(TagValue(line, tag), value);
+    }
+};
+
+QTEST_MAIN(PostFormTest)
+#include "postform_test.moc"

@@ -1,0 +1,264 @@
+#include "newver.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "appidentity.h"
+#include "fonts.h"
+#include "icons.h"
+#include "shell.h"
+#include "updateresults.h"
+#include "webaddresses.h"
+
+namespace {
+
+constexpr int clientWidth = 320;
+constexpr int clientHeight = 68;
+constexpr int animationMs = 100;
+
+QRect centrePoint(const QRect& rect) {
+    return QRect(rect.center(), QSize(0, 0));
+}
+
+}  // namespace
+
+TNewVer::TNewVer(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                              Qt::WindowDoesNotAcceptFocus),
+      mainWindow_(mainWindow) {
+    setObjectName(QStringLiteral("NewVer"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFont(tahomaFont(11));
+    setCursor(Qt::ArrowCursor);
+    setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The show and hide animations pass through sizes below the layout's
+    // minimum.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    outer->addWidget(Panel1);
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(3);
+
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(60, 60);
+    Image1->setAlignment(Qt::AlignCenter);
+    row->addWidget(Image1);
+
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setAttribute(Qt::WA_NoMousePropagation);
+    row->addWidget(Panel2, 1);
+    auto* labels = new QVBoxLayout(Panel2);
+    labels->setContentsMargins(0, 0, 0, 0);
+    labels->setSpacing(0);
+
+    Label1 = new QLabel(Panel2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(tahomaFont(13, true));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    labels->addWidget(Label1);
+
+    Label2 = new QLabel(Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont linkFont = tahomaFont(13);
+    linkFont.setUnderline(true);
+    Label2->setFont(linkFont);
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setWordWrap(true);
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->setAttribute(Qt::WA_NoMousePropagation);
+    labels->addWidget(Label2, 1);
+
+    Panel3 = new QFrame(Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedWidth(22);
+    row->addWidget(Panel3);
+    auto* closeColumn = new QVBoxLayout(Panel3);
+    closeColumn->setContentsMargins(0, 0, 0, 0);
+
+    Button1 = new QToolButton(Panel3);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFixedSize(22, 22);
+    Button1->setIcon(svgIcon(QStringLiteral("close")));
+    Button1->setIconSize(QSize(14, 14));
+    Button1->setAutoRaise(true);
+    Button1->setCursor(Qt::PointingHandCursor);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    closeColumn->addWidget(Button1);
+    closeColumn->addStretch(1);
+    connect(Button1, &QToolButton::clicked, this, &TNewVer::Button1Click);
+
+    for (QWidget* surface : {static_cast<QWidget*>(this), static_cast<QWidget*>(Panel1),
+                             static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label1),
+                             static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Label2)}) {
+        surface->installEventFilter(this);
+    }
+
+    const auto makeTimer = [this](const char* name, int interval, void (TNewVer::*handler)()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QString::fromLatin1(name));
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, this, handler);
+        timer->start();
+        return timer;
+    };
+    TimerStart = makeTimer("TimerStart", 1, &TNewVer::TimerStartTimer);
+    TimerClose = makeTimer("TimerClose", 1000, &TNewVer::TimerCloseTimer);
+    TimerLink = makeTimer("TimerLink", 100, &TNewVer::TimerLinkTimer);
+
+    FormCreate();
+}
+
+void TNewVer::FormCreate() {
+    Image1->setPixmap(applicationIcon().pixmap(QSize(48, 48), devicePixelRatioF()));
+    resize(clientWidth, clientHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+    move(area.x() + area.width() - clientWidth - 5, area.y() + 5);
+    Label1->setText(QStringLiteral("UPDATE AVAILABLE"));
+    Label2->setText(QStringLiteral("Click to download") + QLatin1Char(' ') +
+                    QString::fromStdString(appIdentity().AppProduct) + QLatin1Char(' ') +
+                    LatestVersion());
+}
+
+QString TNewVer::linkAddress(const QString& downloadUrl) {
+    // The address comes from the network: only a web URL is handed to the
+    // desktop, never a path or another scheme.
+    const QUrl url(downloadUrl, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        !url.host().isEmpty()) {
+        return downloadUrl;
+    }
+    return QString::fromStdString(webAddresses().siteBase(true));
+}
+
+void TNewVer::animateGeometry(const QRect& from, const QRect& to, bool closeAtEnd) {
+    if (animation_) {
+        animation_->stop();
+    }
+    auto* animation = new QPropertyAnimation(this, "geometry", this);
+    animation->setDuration(animationMs);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    if (closeAtEnd) {
+        connect(animation, &QPropertyAnimation::finished, this, &QWidget::close);
+    }
+    animation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TNewVer::TimerStartTimer() {
+    TimerStart->stop();
+    const QRect home(pos(), QSize(clientWidth, clientHeight));
+    setGeometry(centrePoint(home));
+    show();
+    animateGeometry(centrePoint(home), home, false);
+    if (mainWindow_) {
+        mainWindow_->activateWindow();
+    }
+}
+
+void TNewVer::TimerCloseTimer() {
+    if (CloseCountdown.fetch_sub(1) - 1 != 0) {
+        return;
+    }
+    TimerClose->stop();
+    if (isVisible()) {
+        animateGeometry(geometry(), centrePoint(geometry()), true);
+    } else {
+        close();
+    }
+}
+
+void TNewVer::TimerLinkTimer() {
+    const bool hovered = Label2->rect().contains(Label2->mapFromGlobal(QCursor::pos()));
+    const QColor colour = palette().color(hovered ? QPalette::Highlight : QPalette::WindowText);
+    if (Label2->palette().color(QPalette::WindowText) != colour) {
+        QPalette linkPalette = Label2->palette();
+        linkPalette.setColor(QPalette::WindowText, colour);
+        Label2->setPalette(linkPalette);
+    }
+}
+
+void TNewVer::Label2Click() {
+    platform::openAddress(linkAddress(DownloadURL()).toStdString());
+    close();
+}
+
+void TNewVer::Button1Click() {
+    close();
+}
+
+bool TNewVer::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == Label2) {
+        if (type == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                Label2->rect().contains(mouse->position().toPoint())) {
+                Label2Click();
+                return true;
+            }
+        }
+        return false;
+    }
+    switch (type) {
+        case QEvent::MouseButtonPress:
+            FormMouseDown(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseMove:
+            FormMouseMove(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseButtonRelease:
+            FormMouseUp(static_cast<QMouseEvent*>(event));
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TNewVer::FormMouseDown(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        return;
+    }
+    const QPoint screen = event->globalPosition().toPoint();
+    dx = screen.x();
+    dy = screen.y();
+    dragging = true;
+}
+
+void TNewVer::FormMouseMove(QMouseEvent* event) {
+    if (!dragging) {
+        return;
+    }
+    const QPoint screen = event->globalPosition().toPoint();
+    move(x() + screen.x() - dx, y() + screen.y() - dy);
+    dx = screen.x();
+    dy = screen.y();
+}
+
+void TNewVer::FormMouseUp(QMouseEvent*) {
+    dragging = false;
+}

@@ -1,0 +1,58 @@
+// TNewVer: the pop-up in the top-right corner that announces a new version.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QMouseEvent;
+class QPropertyAnimation;
+class QTimer;
+class QToolButton;
+
+class TNewVer : public QWidget {
+    Q_OBJECT
+public:
+    // Created hidden; TimerStart shows it about 1 ms later. `mainWindow`
+    // gets the focus back and owns the notice.
+    explicit TNewVer(QWidget* mainWindow);
+
+    // The address the link opens: DownloadURL when it is an http or https
+    // URL, else the web site's address.
+    static QString linkAddress(const QString& downloadUrl);
+
+    // Handlers, public so that tests can step the timers.
+    void TimerStartTimer();
+    void TimerCloseTimer();
+    void TimerLinkTimer();
+    void Label2Click();
+    void Button1Click();
+
+    bool dragging = false;
+    int dx = 0;
+    int dy = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormMouseDown(QMouseEvent* event);
+    void FormMouseMove(QMouseEvent* event);
+    void FormMouseUp(QMouseEvent* event);
+    void animateGeometry(const QRect& from, const QRect& to, bool closeAtEnd);
+
+    QPointer<QWidget> mainWindow_;
+    QFrame* Panel1;
+    QLabel* Image1;
+    QFrame* Panel2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QFrame* Panel3;
+    QToolButton* Button1;
+    QTimer* TimerStart;
+    QTimer* TimerClose;
+    QTimer* TimerLink;
+    QPointer<QPropertyAnimation> animation_;
+};

@@ -1,0 +1,164 @@
+#include "postform.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+#include "appidentity.h"
+#include "formbody.h"
+
+namespace {
+
+QByteArray charsetOf(const QByteArray& contentType) {
+    for (const QByteArray& parameter : contentType.split(';')) {
+        const QByteArray trimmed = parameter.trimmed();
+        if (trimmed.toLower().startsWith("charset=")) {
+            QByteArray name = trimmed.mid(8).trimmed();
+            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) {
+                name = name.mid(1, name.size() - 2);
+            }
+            return name;
+        }
+    }
+    return {};
+}
+
+// By the declared charset; UTF-8 when none is declared or it is unknown here.
+QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
+    const QByteArray charset = charsetOf(contentType);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            return decoder.decode(body);
+        }
+    }
+    return QString::fromUtf8(body);
+}
+
+QString statusLine(QNetworkReply& reply, int status) {
+    const bool http2 = reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+    const QString reason = QString::fromUtf8(
+        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    return QStringLiteral("%1 %2 %3")
+        .arg(http2 ? QStringLiteral("HTTP/2") : QStringLiteral("HTTP/1.1"))
+        .arg(status)
+        .arg(reason)
+        .trimmed();
+}
+
+QString userAgent() {
+    const AppIdentity& identity = appIdentity();
+    return QStringLiteral("%1/%2").arg(QString::fromStdString(identity.AppProduct),
+                                       QString::fromStdString(identity.AppVersion));
+}
+
+}  // namespace
+
+QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
+    const bool secure = url.toLower().startsWith(QStringLiteral("https://"));
+    const int timeout = timeoutMs > 0 ? timeoutMs : 1;
+
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    if (secure) {
+        request.setRawHeader("Connection", "close");
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(5);
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+    }
+    // Our own QNAM per call; HTTP/2 would reuse nothing here and only adds
+    // negotiation, so keep both transports on HTTP/1.1.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    QNetworkAccessManager manager;
+    manager.setAutoDeleteReplies(false);
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, encodeFormBody(fields)));
+
+    // The inactivity timer stands for the connect and read time-outs; the
+    // deadline keeps a server that sends a byte now and then from holding
+    // the call longer than both of them together.
+    QEventLoop loop;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(timeout);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(2 * timeout);
+    QString timedOut;
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+        timedOut = QStringLiteral("Timed out: no data from the server for %1 ms").arg(timeout);
+        reply->abort();
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = QStringLiteral("Timed out: no complete answer within %1 ms").arg(2 * timeout);
+        reply->abort();
+    });
+    const auto progress = [&idle] { idle.start(); };
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, progress);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, progress);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, progress);
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, progress);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    idle.start();
+    deadline.start();
+    if (!reply->isFinished()) {
+        // On the UI thread (the feedback window) the user must not act while
+        // the request runs; paints and timers still go on.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    idle.stop();
+    deadline.stop();
+
+    if (!timedOut.isEmpty()) {
+        throw PostFormError(timedOut.toStdString());
+    }
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    if (!secure && status >= 300 && status != 304) {
+        throw PostFormError(statusLine(*reply, status).toStdString());
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    // The secure transport returns an error page like any other answer.
+    const bool contentOrServerError =
+        (error >= QNetworkReply::ContentAccessDenied &&
+         error <= QNetworkReply::UnknownContentError &&
+         error != QNetworkReply::ContentReSendError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    const bool httpStatusError = contentOrServerError && status >= 400;
+    if (error != QNetworkReply::NoError && !(secure && httpStatusError)) {
+        throw PostFormError(reply->errorString().toStdString());
+    }
+    if (status == 0) {
+        throw PostFormError("No HTTP response from " + url.toStdString());
+    }
+    const QByteArray body = reply->readAll();
+    return decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+}
+
+QString TagValue(const QString& line, const QString& tag) {
+    if (line.isEmpty() || tag.isEmpty()) {
+        return {};
+    }
+    const QString lowered = tag.toLower();
+    const QString opening = QLatin1Char('<') + lowered + QLatin1Char('>');
+    const QString closing = QStringLiteral("</") + lowered + QLatin1Char('>');
+    if (line.size() < opening.size() + closing.size() ||
+        !line.startsWith(opening, Qt::CaseSensitive) ||
+        !line.endsWith(closing, Qt::CaseSensitive)) {
+        return {};
+    }
+    return line.mid(opening.size(), line.size() - opening.size() - closing.size());
+}
