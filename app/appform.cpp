@@ -381,6 +381,7 @@ void TAppForm::Ekle(const QString& filename) {
             static_cast<QPlainTextEdit*>(field)->clear();
         }
         setFieldColour(field, faceColour());
+        field->setAccessibleDescription(QString());
     }
     Edit1->setText(filename);
     Edit7->setText(formatFileSize(fileSizeOrMinusOne(filename)) + QStringLiteral(" bytes"));
@@ -436,7 +437,12 @@ void TAppForm::Button2Click() {
     for (QWidget* field :
          {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4),
           static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6)}) {
-        setFieldColour(field, fieldText(field) == expected ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        const bool matches = fieldText(field) == expected;
+        setFieldColour(field, matches ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        // Screen readers learn in words what the colour shows.
+        field->setAccessibleDescription(
+            matches ? QStringLiteral("Matches the expected checksum")
+                    : QStringLiteral("Does not match the expected checksum"));
     }
 }
 
