@@ -83,6 +83,8 @@ def wait_for(what, probe):
             value = probe()
             if value:
                 return value
+        except CheckFailed:
+            raise
         except Exception as error:  # the tree changes while we read it
             last_error = error
         time.sleep(0.1)
@@ -192,7 +194,12 @@ def run_checks(program, sample):
     started = time.monotonic()
     process = subprocess.Popen([program, sample], env=env)
     try:
-        app = wait_for("the program on the accessibility bus", lambda: find_application(pyatspi, process.pid))
+        def application():
+            if process.poll() is not None:
+                raise CheckFailed(f"the program ended with status {process.returncode}")
+            return find_application(pyatspi, process.pid)
+
+        app = wait_for("the program on the accessibility bus", application)
         needed = [("text", name) for name in ["File", "File Size", "Hash"] + RESULT_NAMES]
         needed += [("button", name) for name in ["Browse...", "Paste", "Verify"]]
         needed += [("button", "Copy " + name) for name in ["File Size"] + RESULT_NAMES]
