@@ -17,21 +17,22 @@ namespace {
 
 const std::filesystem::path kNoSha512Dir = PENDREL_SHIM_NO_SHA512_DIR;
 const std::filesystem::path kNoMd5Dir = PENDREL_SHIM_NO_MD5_DIR;
+const std::filesystem::path kLegacyDir = PENDREL_SHIM_LEGACY_DIR;
 
-// The shim's test controls, reached through our own handle of the same file
+// A shim's test controls, reached through our own handle of the same file
 // (the dynamic linker gives us the instance the loader opened).
 struct ShimControls {
     void (*fail)(int call) = nullptr;
-    int (*updateCalls)() = nullptr;
+    int (*calls)(const char* name) = nullptr;
 };
 
-ShimControls shimControls() {
-    static void* handle =
-        ::dlopen((kNoSha512Dir / "libcrypto.so.3").c_str(), RTLD_NOW | RTLD_LOCAL);
+ShimControls shimControls(const std::filesystem::path& file = kNoSha512Dir / "libcrypto.so.3") {
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ShimControls c;
     if (handle) {
         c.fail = reinterpret_cast<void (*)(int)>(::dlsym(handle, "pendrel_shim_fail"));
-        c.updateCalls = reinterpret_cast<int (*)()>(::dlsym(handle, "pendrel_shim_update_calls"));
+        c.calls = reinterpret_cast<int (*)(const char*)>(::dlsym(handle, "pendrel_shim_calls"));
+        ::dlclose(handle);
     }
     return c;
 }
@@ -61,11 +62,12 @@ TEST_F(CryptoLoader, shimWithoutSha512_loadsWithOnlySha512Unavailable) {
     EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
 
     const ShimControls shim = shimControls();
-    ASSERT_TRUE(shim.updateCalls);
-    const int before = shim.updateCalls();
+    ASSERT_TRUE(shim.calls);
+    const int before = shim.calls("EVP_DigestUpdate");
     EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
     EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
-    EXPECT_EQ(shim.updateCalls(), before + 2) << "MD5 and SHA-1 went through the library";
+    EXPECT_EQ(shim.calls("EVP_DigestUpdate"), before + 2)
+        << "MD5 and SHA-1 went through the library";
 
     try {
         hashAs(Kind::Sha512, "abc");
@@ -131,6 +133,48 @@ TEST_F(CryptoLoader, loadTwiceUnloadTwiceAndUnloadWithoutLoad) {
     EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
     EXPECT_TRUE(LoadOpenSSLLibrary()) << "loads again after a release";
     EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+}
+
+TEST_F(CryptoLoader, laterSeries_noGlobalCleanUpOrLegacyLocking) {
+    setCryptoSearch(CryptoSearch{{kNoSha512Dir}, false});
+    const ShimControls shim = shimControls();
+    ASSERT_TRUE(shim.calls);
+    for (int job = 0; job < 2; ++job) {
+        ASSERT_TRUE(LoadOpenSSLLibrary());
+        EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+        UnLoadOpenSSLLibrary();
+    }
+    EXPECT_EQ(shim.calls("OPENSSL_cleanup"), 0);
+    EXPECT_EQ(shim.calls("EVP_cleanup"), 0);
+    EXPECT_EQ(shim.calls("CRYPTO_set_locking_callback(set)"), 0);
+}
+
+TEST_F(CryptoLoader, series10_initialisesLocksAndCleansUp) {
+    setCryptoSearch(CryptoSearch{{kLegacyDir}, false});
+    const ShimControls shim = shimControls(kLegacyDir / "libcrypto.so.1.0.0");
+    ASSERT_TRUE(shim.calls);
+    auto calls = [&shim](const char* name) { return shim.calls(name); };
+
+    ASSERT_TRUE(LoadOpenSSLLibrary());
+    EXPECT_EQ(calls("OPENSSL_add_all_algorithms_noconf"), 1);
+    EXPECT_EQ(calls("ERR_load_crypto_strings"), 1);
+    EXPECT_EQ(calls("RAND_poll"), 1);
+    EXPECT_EQ(calls("CRYPTO_set_locking_callback(set)"), 1);
+    EXPECT_TRUE(TIdHashSHA256::IsAvailable());
+    EXPECT_FALSE(TIdHashSHA512::IsAvailable());
+
+    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+    EXPECT_EQ(calls("locking callback"), 2) << "the library used our locks";
+
+    UnLoadOpenSSLLibrary();
+    EXPECT_EQ(calls("CRYPTO_set_locking_callback(null)"), 1);
+    EXPECT_EQ(calls("EVP_cleanup"), 1);
+    EXPECT_EQ(calls("ERR_free_strings"), 1);
+    EXPECT_EQ(calls("CRYPTO_cleanup_all_ex_data"), 1);
+    EXPECT_EQ(calls("OPENSSL_cleanup"), 0);
+    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
+    EXPECT_EQ(calls("locking callback"), 2) << "built-in SHA-1 after the release";
 }
 
 TEST_F(CryptoLoader, concurrentLoadsBothSucceed) {
