@@ -20,14 +20,18 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "aboutbox.h"
 #include "appcursor.h"
 #include "appidentity.h"
 #include "beep.h"
 #include "commandline.h"
+#include "feedbackform.h"
 #include "filedialogs.h"
 #include "folders.h"
 #include "fonts.h"
+#include "hashreport.h"
 #include "icons.h"
+#include "messagebox.h"
 #include "shell.h"
 #include "sizetext.h"
 #include "taskbarprogress.h"
@@ -81,8 +85,9 @@ std::string helpPageName(std::string product) {
 
 }  // namespace
 
-TAppForm::TAppForm(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), arguments_(arguments) {
+TAppForm::TAppForm(const QStringList& arguments, std::filesystem::path settingsFolder,
+                   QWidget* parent)
+    : QMainWindow(parent), arguments_(arguments), settingsFolder_(std::move(settingsFolder)) {
     setObjectName(QStringLiteral("AppForm"));
     buildControls();
     buildMenus();
@@ -236,6 +241,21 @@ void TAppForm::buildControls() {
     OpenDialog1->setNameFilter(QStringLiteral("Any File (*)"));
 #endif
 
+    SaveDialog1 = named(new QFileDialog(this), "SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
+#ifdef Q_OS_WIN
+    SaveDialog1->setNameFilters(
+        {QStringLiteral("Text File (*.txt)"), QStringLiteral("Any File (*.*)")});
+#else
+    SaveDialog1->setNameFilters(
+        {QStringLiteral("Text File (*.txt)"), QStringLiteral("Any File (*)")});
+#endif
+    SaveDialog1->selectNameFilter(QStringLiteral("Text File (*.txt)"));
+    // Asking before an existing file is replaced is the dialog's default.
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+
     Taskbar1 = new TaskbarProgress(this);
 
     connect(Button3, &QPushButton::clicked, this, &TAppForm::Button3Click);
@@ -323,6 +343,20 @@ void TAppForm::buildMenus() {
                 [this, turn = turn](bool checked) { switches_->setEnabled(turn, checked); });
     }
 
+    connect(Lowercase1, &QAction::triggered, this, &TAppForm::Lowercase1Click);
+    connect(Uppercase1, &QAction::triggered, this, &TAppForm::Uppercase1Click);
+    const std::pair<QAction*, HashAlgorithm> toggles[] = {
+        {CRC321, HashAlgorithm::CRC32},   {MD51, HashAlgorithm::MD5},
+        {SHA11, HashAlgorithm::SHA1},     {SHA2561, HashAlgorithm::SHA256},
+        {SHA5121, HashAlgorithm::SHA512},
+    };
+    for (const auto& [item, algorithm] : toggles) {
+        connect(item, &QAction::triggered, this,
+                [this, item = item, algorithm = algorithm] { toggleAlgorithm(item, algorithm); });
+    }
+    connect(ResettoDefaults1, &QAction::triggered, this, &TAppForm::ResettoDefaults1Click);
+    connect(Copytoclipboard1, &QAction::triggered, this, &TAppForm::Copytoclipboard1Click);
+    connect(Exporttofile1, &QAction::triggered, this, &TAppForm::Exporttofile1Click);
     connect(Browse1, &QAction::triggered, this, &TAppForm::Browse1Click);
     connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
@@ -349,6 +383,109 @@ void TAppForm::FormCreate() {
     const std::filesystem::path self = platform::executablePath();
     setAppIdentity(makeAppIdentity(ReadEXEVersionData(self), ReadFixedFileVersion(self)));
     setWindowTitle(QString::fromStdString(appIdentity().AppTitle));
+
+    if (settingsFolder_.empty()) {
+        settingsFolder_ = AppSettings::locateFolder(
+            platform::executableDir(), appIdentity().AppCompany, appIdentity().AppProduct);
+    }
+    settings_ = std::make_unique<AppSettings>(settingsFolder_);
+    applySettings();
+}
+
+void TAppForm::applySettings() {
+    const LetterCase letterCase = settings_->letterCase();
+    Uppercase1->setChecked(letterCase == LetterCase::Upper);
+    Lowercase1->setChecked(letterCase == LetterCase::Lower);
+    applyLetterCase(letterCase);
+    const std::pair<QAction*, HashAlgorithm> items[] = {
+        {CRC321, HashAlgorithm::CRC32},   {MD51, HashAlgorithm::MD5},
+        {SHA11, HashAlgorithm::SHA1},     {SHA2561, HashAlgorithm::SHA256},
+        {SHA5121, HashAlgorithm::SHA512},
+    };
+    for (const auto& [item, algorithm] : items) {
+        if (!settings_->isEnabled(algorithm)) {
+            item->setChecked(false);
+        }
+    }
+}
+
+void TAppForm::applyLetterCase(LetterCase letterCase) {
+    const CharCase charCase = letterCase == LetterCase::Upper ? CharCase::Upper : CharCase::Lower;
+    Edit2->setCharCase(charCase);
+    Edit3->setCharCase(charCase);
+    Edit4->setCharCase(charCase);
+    Edit5->setCharCase(charCase);
+    Edit6->setCharCase(charCase);
+    MemoHash->setCharCase(charCase);
+}
+
+void TAppForm::Lowercase1Click() {
+    Lowercase1->setChecked(true);
+    Uppercase1->setChecked(false);
+    try {
+        settings_->storeLetterCase(LetterCase::Lower);
+    } catch (const std::exception& error) {
+        // The fields keep their case: converting them comes after the write.
+        ShowErrorBox(this, QString::fromStdString(error.what()));
+        return;
+    }
+    applyLetterCase(LetterCase::Lower);
+}
+
+void TAppForm::Uppercase1Click() {
+    Uppercase1->setChecked(true);
+    Lowercase1->setChecked(false);
+    try {
+        settings_->storeLetterCase(LetterCase::Upper);
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, QString::fromStdString(error.what()));
+        return;
+    }
+    applyLetterCase(LetterCase::Upper);
+}
+
+void TAppForm::toggleAlgorithm(QAction* item, HashAlgorithm algorithm) {
+    // The item has toggled its own check mark already; store what it shows.
+    try {
+        settings_->storeEnabled(algorithm, item->isChecked());
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, QString::fromStdString(error.what()));
+    }
+}
+
+void TAppForm::ResettoDefaults1Click() {
+    if (ShowMessageDialog(this, QStringLiteral("Restart Application?"), MsgDlgType::Confirmation,
+                          QMessageBox::Yes | QMessageBox::No, QStringLiteral("Confirmation"),
+                          {QStringLiteral("Yes"), QStringLiteral("No")}) != QMessageBox::Yes) {
+        return;
+    }
+    settings_->deleteFile();
+    QCoreApplication::processEvents();
+    platform::restartSelf();
+    QCoreApplication::quit();
+}
+
+QString TAppForm::GetHashResults() const {
+    return buildHashReport({Edit1->text(), Edit7->text(), Edit2->text(), Edit6->text(),
+                            Edit3->text(), Edit4->text(), Edit5->toPlainText()});
+}
+
+void TAppForm::Copytoclipboard1Click() {
+    QGuiApplication::clipboard()->setText(GetHashResults());
+}
+
+void TAppForm::Exporttofile1Click() {
+    const std::optional<QString> fileName = runFileDialog(*SaveDialog1);
+    if (!fileName) {
+        return;
+    }
+    // The same dialog serves every export and offers the last name again.
+    SaveDialog1->selectFile(*fileName);
+    try {
+        exportHashReport(*fileName, GetHashResults());
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, QString::fromStdString(error.what()));
+    }
 }
 
 void TAppForm::showEvent(QShowEvent* event) {
@@ -454,9 +591,18 @@ void TAppForm::Help2Click() {
     platform::openAddress(webAddresses().onlineHelp(helpPageName(appIdentity().AppProduct)));
 }
 
-void TAppForm::About1Click() {}
+// Each command makes a fresh window; it frees itself when it closes.
+void TAppForm::About1Click() {
+    auto* box = new TAboutBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->exec();
+}
 
-void TAppForm::SendFeedback1Click() {}
+void TAppForm::SendFeedback1Click() {
+    auto* form = new TFeedbackForm(this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->exec();
+}
 
 void TAppForm::Exit1Click() {
     QCoreApplication::quit();

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <memory>
 
+#include <filesystem>
+
+#include "appsettings.h"
 #include "casefields.h"
 #include "hashjob.h"
 
@@ -29,11 +32,20 @@ class TAppForm final : public QMainWindow, private HashJobView {
 
 public:
     // `arguments`: the command line without the program's own path.
-    explicit TAppForm(const QStringList& arguments, QWidget* parent = nullptr);
+    // `settingsFolder`: where "settings.ini" lives; empty to choose it as the
+    // program does (its own folder when writable, else the per-user one).
+    explicit TAppForm(const QStringList& arguments, std::filesystem::path settingsFolder = {},
+                      QWidget* parent = nullptr);
     ~TAppForm() override;
 
     // Takes a file: shows its path and size and starts hashing it.
     void Ekle(const QString& filename);
+
+    // The report of all results (Results menu).
+    QString GetHashResults() const;
+
+    // The settings store over "settings.ini" (SettingsIni).
+    AppSettings& settings() { return *settings_; }
 
     // The switches the hash jobs read, kept in step with the Settings menu.
     const std::shared_ptr<HashSwitches>& hashSwitches() const { return switches_; }
@@ -93,6 +105,7 @@ public:
     QAction* About1;
 
     QFileDialog* OpenDialog1;
+    QFileDialog* SaveDialog1;
     QTimer* TimerChecker;
     TaskbarProgress* Taskbar1;
 
@@ -115,6 +128,14 @@ private:
     void TimerCheckerTimer();
     void UpdateNotifications1Click();
     void copyFieldText(const QString& text);
+    void Lowercase1Click();
+    void Uppercase1Click();
+    void toggleAlgorithm(QAction* item, HashAlgorithm algorithm);
+    void ResettoDefaults1Click();
+    void Copytoclipboard1Click();
+    void Exporttofile1Click();
+    void applyLetterCase(LetterCase letterCase);
+    void applySettings();
 
     void buildControls();
     void buildMenus();
@@ -125,6 +146,8 @@ private:
     void hashJobFinished(const QString& statusText) override;
 
     QStringList arguments_;
+    std::filesystem::path settingsFolder_;
+    std::unique_ptr<AppSettings> settings_;
     bool shown_ = false;
     std::shared_ptr<HashSwitches> switches_ = std::make_shared<HashSwitches>();
     QList<QPointer<TCalculate>> jobs_;

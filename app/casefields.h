@@ -24,6 +24,9 @@ public:
     CharCase charCase() const { return charCase_; }
     void setCharCase(CharCase charCase);
 
+    // Converts before the text is set, so that listeners see one change.
+    void setText(const QString& text) { QLineEdit::setText(applyCharCase(text, charCase_)); }
+
 private:
     void convertText();
 
@@ -39,6 +42,10 @@ public:
 
     CharCase charCase() const { return charCase_; }
     void setCharCase(CharCase charCase);
+
+    void setPlainText(const QString& text) {
+        QPlainTextEdit::setPlainText(applyCharCase(text, charCase_));
+    }
 
 private:
     void convertRange(int position, int length);

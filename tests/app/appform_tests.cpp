@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -25,6 +27,7 @@
 #include "appform.h"
 #include "beep.h"
 #include "filedialogs.h"
+#include "messagebox.h"
 #include "opensslloader.h"
 #include "shell.h"
 #include "taskbarprogress.h"
@@ -48,6 +51,14 @@ QColor baseColour(const QWidget* field) {
     return field->palette().color(QPalette::Base);
 }
 
+// Digests as the fields show them with the default settings: lower case.
+QString shownCrc32(const QByteArray& bytes) {
+    return expectedCrc32(bytes).toLower();
+}
+QString shownDigest(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
+    return expectedDigest(bytes, algorithm).toLower();
+}
+
 }  // namespace
 
 class AppFormTest : public QObject {
@@ -63,8 +74,13 @@ private:
     QWidget* child(const QString& name) const { return form_->findChild<QWidget*>(name); }
     QAction* action(const QString& name) const { return form_->findChild<QAction*>(name); }
 
+    QString settingsFile() const { return dir_->filePath(QStringLiteral("settings/settings.ini")); }
+
     void newForm(const QStringList& arguments = {}) {
-        form_ = std::make_unique<TAppForm>(arguments);
+        QDir(dir_->path()).mkpath(QStringLiteral("settings"));
+        form_ = std::make_unique<TAppForm>(
+            arguments,
+            QFile::encodeName(dir_->filePath(QStringLiteral("settings/"))).toStdString());
         // No update check reaches out of a test.
         form_->TimerChecker->stop();
     }
@@ -209,7 +225,7 @@ private slots:
         QTest::newRow("Exporttofile1") << "Exporttofile1"
                                        << "Export to file..." << false << true << true;
         QTest::newRow("Lowercase1") << "Lowercase1"
-                                    << "Lowercase" << false << true << false;
+                                    << "Lowercase" << true << true << false;
         QTest::newRow("Uppercase1") << "Uppercase1"
                                     << "Uppercase" << false << true << false;
         QTest::newRow("CRC321") << "CRC321"
@@ -308,7 +324,7 @@ private slots:
         QVERIFY(waitIdle());
         QCOMPARE(form_->Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
         QCOMPARE(form_->Edit2->text(),
-                 taken.isEmpty() ? QString() : expectedCrc32(taken.left(3).toLatin1()));
+                 taken.isEmpty() ? QString() : shownCrc32(taken.left(3).toLatin1()));
         QCOMPARE(beeps_, 0);
     }
 
@@ -323,7 +339,7 @@ private slots:
         QCOMPARE(beeps_, 1);
         QCOMPARE(form_->Edit1->text(), one);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit2->text(), expectedCrc32("one"));
+        QCOMPARE(form_->Edit2->text(), shownCrc32("one"));
     }
 
     void results_data() {
@@ -358,11 +374,11 @@ private slots:
         QVERIFY(waitIdle());
         QCOMPARE(form_->Edit1->text(), file);
         QCOMPARE(form_->Edit7->text(), sizeText);
-        QCOMPARE(form_->Edit2->text(), expectedCrc32(content));
-        QCOMPARE(form_->Edit6->text(), expectedDigest(content, QCryptographicHash::Md5));
-        QCOMPARE(form_->Edit3->text(), expectedDigest(content, QCryptographicHash::Sha1));
-        QCOMPARE(form_->Edit4->text(), expectedDigest(content, QCryptographicHash::Sha256));
-        QCOMPARE(form_->Edit5->toPlainText(), expectedDigest(content, QCryptographicHash::Sha512));
+        QCOMPARE(form_->Edit2->text(), shownCrc32(content));
+        QCOMPARE(form_->Edit6->text(), shownDigest(content, QCryptographicHash::Md5));
+        QCOMPARE(form_->Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
+        QCOMPARE(form_->Edit4->text(), shownDigest(content, QCryptographicHash::Sha256));
+        QCOMPARE(form_->Edit5->toPlainText(), shownDigest(content, QCryptographicHash::Sha512));
         static const QRegularExpression elapsed(
             QStringLiteral("^Elapsed time: \\d+\\.\\d{3} sec$"));
         QVERIFY2(elapsed.match(form_->StatusPanel->text()).hasMatch(),
@@ -401,11 +417,11 @@ private slots:
         const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), content);
         form_->Ekle(file);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit2->text(), expectedCrc32(content));
-        QCOMPARE(form_->Edit6->text(), expectedDigest(content, QCryptographicHash::Md5));
-        QCOMPARE(form_->Edit3->text(), expectedDigest(content, QCryptographicHash::Sha1));
-        QCOMPARE(form_->Edit4->text(), QStringLiteral("HashSHA256 isn't available!"));
-        QCOMPARE(form_->Edit5->toPlainText(), QStringLiteral("HashSHA512 isn't available!"));
+        QCOMPARE(form_->Edit2->text(), shownCrc32(content));
+        QCOMPARE(form_->Edit6->text(), shownDigest(content, QCryptographicHash::Md5));
+        QCOMPARE(form_->Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
+        QCOMPARE(form_->Edit4->text(), QStringLiteral("hashsha256 isn't available!"));
+        QCOMPARE(form_->Edit5->toPlainText(), QStringLiteral("hashsha512 isn't available!"));
         QVERIFY(form_->StatusPanel->text().startsWith(QStringLiteral("Elapsed time: ")));
     }
 
@@ -435,10 +451,9 @@ private slots:
         form_->Ekle(file);
         QVERIFY(waitIdle());
         QCOMPARE(form_->SHA5121->isChecked(), onAgainDuringMd5);
-        QCOMPARE(form_->Edit4->text(), expectedDigest(content, QCryptographicHash::Sha256));
-        QCOMPARE(
-            form_->Edit5->toPlainText(),
-            onAgainDuringMd5 ? expectedDigest(content, QCryptographicHash::Sha512) : QString());
+        QCOMPARE(form_->Edit4->text(), shownDigest(content, QCryptographicHash::Sha256));
+        QCOMPARE(form_->Edit5->toPlainText(),
+                 onAgainDuringMd5 ? shownDigest(content, QCryptographicHash::Sha512) : QString());
     }
 
     void allTurnsOff_noDigestButElapsedTime() {
@@ -494,20 +509,20 @@ private slots:
         QTest::addColumn<QStringList>("fields");  // Edit2, Edit3, Edit4, Edit5, Edit6
         QTest::addColumn<bool>("upperCase");
         QTest::addColumn<QList<bool>>("matches");
-        const QStringList fields{"ABC", "", "DEF", "", "ABC"};
+        const QStringList fields{"abc", "", "def", "", "abc"};
         QTest::newRow("empty hash field: empty results match")
             << "" << fields << false << QList<bool>{false, true, false, true, false};
         QTest::newRow("exact text")
-            << "ABC" << fields << false << QList<bool>{true, false, false, false, true};
+            << "abc" << fields << false << QList<bool>{true, false, false, false, true};
         QTest::newRow("trailing line break")
-            << "ABC\n"
+            << "abc\n"
             << fields << false << QList<bool>{false, false, false, false, false};
-        QTest::newRow("other letter case")
-            << "def" << fields << false << QList<bool>{false, false, false, false, false};
-        QTest::newRow("other letter case, upper-case fields")
+        QTest::newRow("blank before")
+            << " def" << fields << false << QList<bool>{false, false, false, false, false};
+        QTest::newRow("upper case pasted, lower-case setting")
+            << "DEF" << fields << false << QList<bool>{false, false, true, false, false};
+        QTest::newRow("lower case pasted, upper-case setting")
             << "def" << fields << true << QList<bool>{false, false, true, false, false};
-        QTest::newRow("blank around")
-            << " DEF" << fields << false << QList<bool>{false, false, false, false, false};
     }
 
     void verify() {
@@ -516,19 +531,16 @@ private slots:
         QFETCH(bool, upperCase);
         QFETCH(QList<bool>, matches);
         if (upperCase) {
-            for (CaseEdit* edit : {form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit6}) {
-                edit->setCharCase(CharCase::Upper);
-            }
-            form_->Edit5->setCharCase(CharCase::Upper);
-            form_->MemoHash->setCharCase(CharCase::Upper);
+            form_->Uppercase1->trigger();
         }
         form_->Edit2->setText(fields[0]);
         form_->Edit3->setText(fields[1]);
         form_->Edit4->setText(fields[2]);
         form_->Edit5->setPlainText(fields[3]);
         form_->Edit6->setText(fields[4]);
-        form_->MemoHash->setPlainText(expected);
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
+        QGuiApplication::clipboard()->setText(expected);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);  // Paste
+        QTest::mouseClick(form_->Button2, Qt::LeftButton);  // Verify
         const QWidget* order[] = {form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
                                   form_->Edit6};
         for (int i = 0; i < 5; ++i) {
@@ -562,7 +574,7 @@ private slots:
                                   {"Button5", "Edit4"}, {"Button6", "Edit5"}};
         for (const auto& pair : pairs) {
             QTest::addRow("%s copies %s", pair[0], pair[1])
-                << pair[0] << pair[1] << "0123456789ABCDEF";
+                << pair[0] << pair[1] << "0123456789abcdef";
             QTest::addRow("%s copies empty %s", pair[0], pair[1]) << pair[0] << pair[1] << "";
         }
     }
@@ -634,7 +646,7 @@ private slots:
         QCOMPARE(dialogs, 1);
         QCOMPARE(beeps_, 0);
         QCOMPARE(form_->Edit1->text(), cancel ? QStringLiteral("[None]") : file);
-        QCOMPARE(form_->Edit2->text(), cancel ? QString() : expectedCrc32("abc"));
+        QCOMPARE(form_->Edit2->text(), cancel ? QString() : shownCrc32("abc"));
     }
 
     void browseMenuWhileBusy_beepsWithoutDialog() {
@@ -676,7 +688,286 @@ private slots:
         const QString small = writeTestFile(QDir(dir_->path()), QStringLiteral("small"), "abc");
         form_->Ekle(small);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit4->text(), expectedDigest("abc", QCryptographicHash::Sha256));
+        QCOMPARE(form_->Edit4->text(), shownDigest("abc", QCryptographicHash::Sha256));
+    }
+    // Settings file and report.
+
+    void settingsApplied_data() {
+        QTest::addColumn<QByteArray>("ini");  // empty: no file
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<QList<bool>>("enabled");  // CRC-32, MD5, SHA-1, SHA-256, SHA-512
+        const QList<bool> all{true, true, true, true, true};
+        QTest::newRow("no file: lower case, all on") << QByteArray() << false << all;
+        QTest::newRow("upper case, MD5 off")
+            << QByteArray("[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n") << true
+            << QList<bool>{true, false, true, true, true};
+        QTest::newRow("values compared exactly")
+            << QByteArray("[Settings]\nCase=uppercase\nMD5=off\nSHA1=\n") << false << all;
+        QTest::newRow("names without regard to case")
+            << QByteArray("\xEF\xBB\xBF[settings]\ncase=Uppercase\nsha512=OFF\n") << true
+            << QList<bool>{true, true, true, true, false};
+        QTest::newRow("all five off")
+            << QByteArray("[Settings]\nCRC32=OFF\nMD5=OFF\nSHA1=OFF\nSHA256=OFF\nSHA512=OFF\n")
+            << false << QList<bool>{false, false, false, false, false};
+        QTest::newRow("garbage") << QByteArray("\x00\xff\xfe[Set\x01tings\n=\n[\n", 14) << false
+                                 << all;
+    }
+
+    void settingsApplied() {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, upper);
+        QFETCH(QList<bool>, enabled);
+        if (!ini.isEmpty()) {
+            QDir(dir_->path()).mkpath(QStringLiteral("settings"));
+            writeTestFile(QDir(dir_->path()), QStringLiteral("settings/settings.ini"), ini);
+        }
+        newForm();
+        QCOMPARE(form_->Uppercase1->isChecked(), upper);
+        QCOMPARE(form_->Lowercase1->isChecked(), !upper);
+        QAction* items[] = {form_->CRC321, form_->MD51, form_->SHA11, form_->SHA2561,
+                            form_->SHA5121};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(items[i]->isChecked(), enabled[i]);
+        }
+        const QByteArray content("settings");
+        form_->Ekle(writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), content));
+        QVERIFY(waitIdle());
+        const auto shown = [upper](const QString& text) {
+            return upper ? text.toUpper() : text.toLower();
+        };
+        const QString digests[] = {expectedCrc32(content),
+                                   expectedDigest(content, QCryptographicHash::Md5),
+                                   expectedDigest(content, QCryptographicHash::Sha1),
+                                   expectedDigest(content, QCryptographicHash::Sha256),
+                                   expectedDigest(content, QCryptographicHash::Sha512)};
+        const QWidget* fields[] = {form_->Edit2, form_->Edit6, form_->Edit3, form_->Edit4,
+                                   form_->Edit5};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(fieldText(fields[i]), enabled[i] ? shown(digests[i]) : QString());
+        }
+        const QStringList report = form_->GetHashResults().split(QStringLiteral("\r\n"));
+        QCOMPARE(report.value(7), enabled[0] ? shown(digests[0]) : QString());
+        QCOMPARE(report.value(10), enabled[1] ? shown(digests[1]) : QString());
+        QCOMPARE(report.value(19), enabled[4] ? shown(digests[4]) : QString());
+        // Reading writes nothing.
+        QCOMPARE(QFileInfo::exists(settingsFile()), !ini.isEmpty());
+    }
+
+    void menuChanges_writeTheFileAtOnce() {
+        QVERIFY(!QFileInfo::exists(settingsFile()));
+        form_->Uppercase1->trigger();
+        form_->MD51->trigger();
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("\xEF\xBB\xBF[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n\r\n"));
+        file.close();
+        form_->MD51->trigger();
+        form_->Lowercase1->trigger();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("\xEF\xBB\xBF[Settings]\r\nCase=Lowercase\r\nMD5=ON\r\n\r\n"));
+        QVERIFY(form_->Lowercase1->isChecked());
+        QVERIFY(!form_->Uppercase1->isChecked());
+        QVERIFY(form_->MD51->isChecked());
+    }
+
+    void caseSwitch_convertsResultsPastedTextAndMessages() {
+        const QTemporaryDir empty;
+        setCryptoSearch({{empty.path().toStdString()}, false});
+        const QByteArray content("Case");
+        form_->Ekle(writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), content));
+        QVERIFY(waitIdle());
+        form_->MemoHash->setPlainText(QStringLiteral("Pasted AbC"));
+        QCOMPARE(form_->MemoHash->toPlainText(), QStringLiteral("pasted abc"));
+        form_->Uppercase1->trigger();
+        QCOMPARE(form_->Edit2->text(), expectedCrc32(content));
+        QCOMPARE(form_->Edit6->text(), expectedDigest(content, QCryptographicHash::Md5));
+        QCOMPARE(form_->Edit4->text(), QStringLiteral("HASHSHA256 ISN'T AVAILABLE!"));
+        QCOMPARE(form_->Edit5->toPlainText(), QStringLiteral("HASHSHA512 ISN'T AVAILABLE!"));
+        QCOMPARE(form_->MemoHash->toPlainText(), QStringLiteral("PASTED ABC"));
+        QCOMPARE(form_->Edit1->text(),
+                 path(QStringLiteral("f.txt")));  // path and size are not governed
+        form_->Lowercase1->trigger();
+        QCOMPARE(form_->Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
+        QCOMPARE(form_->Edit4->text(), QStringLiteral("hashsha256 isn't available!"));
+    }
+
+    void settingsWriteFails_errorBoxAndProgramGoesOn() {
+        QString shown;
+        setMessageHandlerForTests([&](const MessageRequest& request) {
+            shown = request.text;
+            return QMessageBox::Ok;
+        });
+        QVERIFY(QDir(dir_->filePath(QStringLiteral("settings")))
+                    .removeRecursively());  // the folder vanished
+        form_->Uppercase1->trigger();
+        QVERIFY2(shown.contains(QStringLiteral("settings.ini")), qPrintable(shown));
+        QVERIFY(form_->Uppercase1->isChecked());
+        QVERIFY(!form_->Lowercase1->isChecked());
+        QCOMPARE(form_->Edit2->charCase(), CharCase::Lower);  // converted only after a good write
+        shown.clear();
+        form_->SHA11->trigger();
+        QVERIFY(shown.contains(QStringLiteral("settings.ini")));
+        QVERIFY(!form_->SHA11->isChecked());
+        QVERIFY(!form_->hashSwitches()->enabled(HashTurn::SHA1));
+        setMessageHandlerForTests({});
+    }
+
+    void report_data() {
+        QTest::addColumn<bool>("takeFile");
+        QTest::addColumn<bool>("upper");
+        QTest::newRow("before any file") << false << false;
+        QTest::newRow("after a job, lower case") << true << false;
+        QTest::newRow("after a job, upper case") << true << true;
+    }
+
+    void report() {
+        QFETCH(bool, takeFile);
+        QFETCH(bool, upper);
+        if (upper) {
+            form_->Uppercase1->trigger();
+        }
+        const QByteArray content("report");
+        QString expected = QStringLiteral(
+            "File:\r\n[None]\r\n\r\nFile "
+            "Size:\r\n\r\n\r\nCRC-32:\r\n\r\n\r\nMD5:\r\n\r\n\r\nSHA-1:\r\n\r\n\r\n"
+            "SHA-256:\r\n\r\n\r\nSHA-512:\r\n\r\n");
+        if (takeFile) {
+            const QString file =
+                writeTestFile(QDir(dir_->path()),
+                              QString::fromUtf8("r\xC3\xA9sum\xC3\xA9 \xE6\x96\x87.txt"), content);
+            form_->Ekle(file);
+            QVERIFY(waitIdle());
+            const auto shown = [upper](const QString& text) {
+                return upper ? text.toUpper() : text.toLower();
+            };
+            expected = QStringLiteral("File:\r\n") + file +
+                       QStringLiteral("\r\n\r\nFile Size:\r\n6 bytes\r\n\r\n") +
+                       QStringLiteral("CRC-32:\r\n") + shown(expectedCrc32(content)) +
+                       QStringLiteral("\r\n\r\n") + QStringLiteral("MD5:\r\n") +
+                       shown(expectedDigest(content, QCryptographicHash::Md5)) +
+                       QStringLiteral("\r\n\r\nSHA-1:\r\n") +
+                       shown(expectedDigest(content, QCryptographicHash::Sha1)) +
+                       QStringLiteral("\r\n\r\nSHA-256:\r\n") +
+                       shown(expectedDigest(content, QCryptographicHash::Sha256)) +
+                       QStringLiteral("\r\n\r\nSHA-512:\r\n") +
+                       shown(expectedDigest(content, QCryptographicHash::Sha512)) +
+                       QStringLiteral("\r\n");
+        }
+        QCOMPARE(form_->GetHashResults(), expected);
+        form_->Copytoclipboard1->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+
+        const QString target = path(QStringLiteral("report"));
+        setFileDialogHandlerForTests([&](QFileDialog& dialog) -> std::optional<QString> {
+            if (dialog.acceptMode() != QFileDialog::AcceptSave ||
+                dialog.defaultSuffix() != QLatin1String("txt") ||
+                dialog.selectedNameFilter() != QLatin1String("Text File (*.txt)") ||
+                dialog.nameFilters().size() != 2 ||
+                dialog.testOption(QFileDialog::DontConfirmOverwrite)) {
+                return std::nullopt;
+            }
+            return target + QStringLiteral(".txt");  // the dialog adds the default extension
+        });
+        form_->Exporttofile1->trigger();
+        QFile file(target + QStringLiteral(".txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected.toUtf8());
+    }
+
+    void export_remembersNameFailsCleanlyAndCancelWritesNothing() {
+        QStringList offered;
+        std::optional<QString> answer = path(QStringLiteral("first.txt"));
+        setFileDialogHandlerForTests([&](QFileDialog& dialog) {
+            offered << dialog.selectedFiles().value(0);
+            return answer;
+        });
+        form_->Exporttofile1->trigger();
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("first.txt"))));
+
+        answer = std::nullopt;  // cancel
+        form_->Exporttofile1->trigger();
+        QCOMPARE(QFileInfo(offered.last()).fileName(), QStringLiteral("first.txt"));
+
+        QString error;
+        setMessageHandlerForTests([&](const MessageRequest& request) {
+            error = request.text;
+            return QMessageBox::Ok;
+        });
+        answer = path(QStringLiteral("missing folder/out.txt"));
+        form_->Exporttofile1->trigger();
+        QVERIFY2(error.contains(QStringLiteral("out.txt")), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(*answer));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("first.txt")});
+        setMessageHandlerForTests({});
+    }
+
+    void resetToDefaults_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("No changes nothing") << int(QMessageBox::No) << false;
+        QTest::newRow("closed changes nothing") << int(QMessageBox::NoButton) << false;
+        QTest::newRow("Yes deletes the file and restarts") << int(QMessageBox::Yes) << true;
+    }
+
+    void resetToDefaults() {
+        QFETCH(int, answer);
+        QFETCH(bool, restarts);
+        form_->Uppercase1->trigger();
+        QVERIFY(QFileInfo::exists(settingsFile()));
+        int restartsAsked = 0;
+        platform::ShellHooks hooks;
+        hooks.active = true;
+        hooks.restartSelf = [&] { ++restartsAsked; };
+        platform::setShellHooks(hooks);
+        MessageRequest asked{};
+        setMessageHandlerForTests([&](const MessageRequest& request) {
+            asked = request;
+            return static_cast<QMessageBox::StandardButton>(answer);
+        });
+        form_->ResettoDefaults1->trigger();
+        QCOMPARE(asked.type, MsgDlgType::Confirmation);
+        QCOMPARE(asked.text, QStringLiteral("Restart Application?"));
+        QCOMPARE(asked.caption, QStringLiteral("Confirmation"));
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(asked.buttonCaptions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+        QCOMPARE(restartsAsked, restarts ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(settingsFile()), !restarts);
+        setMessageHandlerForTests({});
+    }
+    void aboutAndFeedback_openFreshModalWindowsThatFreeThemselves_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("About...") << "About1"
+                                  << "TAboutBox";
+        QTest::newRow("Send Feedback...") << "SendFeedback1"
+                                          << "TFeedbackForm";
+    }
+
+    void aboutAndFeedback_openFreshModalWindowsThatFreeThemselves() {
+        QFETCH(QString, item);
+        QFETCH(QString, className);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QList<QPointer<QWidget>> opened;
+        QStringList classNames;
+        for (int round = 0; round < 2; ++round) {
+            QTimer::singleShot(0, this, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal) {
+                    opened << modal;
+                    classNames << QString::fromLatin1(modal->metaObject()->className());
+                    QCOMPARE(modal->parentWidget(), form_.get());
+                    modal->close();
+                }
+            });
+            action(item)->trigger();
+            // The window of the last command is gone before the next one opens.
+            QTRY_VERIFY(!opened.value(round));
+        }
+        QCOMPARE(classNames, (QStringList{className, className}));
     }
 };
 
