@@ -1,14 +1,15 @@
 #include "md5hex.h"
 
-#include <QCryptographicHash>
 #include <QList>
+#include <string>
+
+#include "idhash.h"
 
 QString MD5Hex(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
     for (const uint ch : text.toUcs4()) {
-        bytes.append(ch < 128 ? static_cast<char>(ch) : '?');
+        bytes.push_back(ch < 128 ? static_cast<char>(ch) : '?');
     }
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromStdString(md5HexOfBytes(bytes));
 }

@@ -1,0 +1,184 @@
+// The update check's plain decisions: counting, announcing, response lines,
+// the failure record, MD5Hex and the scrambling of the stored address.
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "checkerrors.h"
+#include "checkrules.h"
+#include "md5hex.h"
+#include "scramble.h"
+
+class CheckRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nextHowMany_countsRunsOfThisVersion_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first run ever") << 0 << "" << 1;
+        QTest::newRow("same version") << 7 << "2.3" << 8;
+        QTest::newRow("negative stored") << -4 << "2.3" << 1;
+        QTest::newRow("new version restarts") << 7 << "2.2" << 1;
+    }
+    void nextHowMany_countsRunsOfThisVersion() {
+        QFETCH(int, stored);
+        QFETCH(QString, installed);
+        QFETCH(int, expected);
+        QCOMPARE(nextHowMany(stored, installed, "2.3"), expected);
+    }
+
+    void mayAskServer_limitsToFiveADay_data() {
+        QTest::addColumn<int>("showUpdate");
+        QTest::addColumn<QString>("lastDate");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("ask");
+        QTest::newRow("first ever") << 1 << "" << 0 << true;
+        QTest::newRow("fifth of today") << 1 << "14/12/2026" << 4 << true;
+        QTest::newRow("sixth of today") << 1 << "14/12/2026" << 5 << false;
+        QTest::newRow("many yesterday") << 1 << "13/12/2026" << 9 << true;
+        QTest::newRow("notifications off") << 0 << "" << 0 << false;
+        QTest::newRow("show 2 still asks") << 2 << "" << 0 << true;
+    }
+    void mayAskServer_limitsToFiveADay() {
+        QFETCH(int, showUpdate);
+        QFETCH(QString, lastDate);
+        QFETCH(int, count);
+        QFETCH(bool, ask);
+        QCOMPARE(mayAskServer(showUpdate, lastDate, count, "14/12/2026"), ask);
+    }
+
+    void nextCheckCount_restartsOnNewDateText() {
+        QCOMPARE(nextCheckCount("13/12/2026", 5, "14/12/2026"), 1);
+        QCOMPARE(nextCheckCount("14/12/2026", 3, "14/12/2026"), 4);
+        // A changed date format starts a new day as well.
+        QCOMPARE(nextCheckCount("2026-12-14", 3, "14/12/2026"), 1);
+    }
+
+    void shouldAnnounce_decision_data() {
+        QTest::addColumn<QString>("latest");
+        QTest::addColumn<int>("showUpdate");
+        QTest::addColumn<QString>("lastDate");
+        QTest::addColumn<int>("newCount");
+        QTest::addColumn<bool>("announce");
+        const QString today = "14/12/2026";
+        QTest::newRow("newer, first of day") << "2.4" << 1 << "" << 1 << true;
+        QTest::newRow("same version") << "2.3" << 1 << "" << 1 << false;
+        QTest::newRow("lower version too") << "2.2" << 1 << "" << 1 << true;
+        QTest::newRow("2.10 against 2.3") << "2.10" << 1 << "" << 1 << true;
+        QTest::newRow("letters") << "2.4b" << 1 << "" << 1 << false;
+        QTest::newRow("empty") << "" << 1 << "" << 1 << false;
+        QTest::newRow("beyond 32 bits") << "9.999999999" << 1 << "" << 1 << false;
+        QTest::newRow("show 2") << "2.4" << 2 << "" << 1 << false;
+        QTest::newRow("show 0") << "2.4" << 0 << "" << 1 << false;
+        QTest::newRow("fourth today") << "2.4" << 1 << today << 4 << true;
+        QTest::newRow("fifth today") << "2.4" << 1 << today << 5 << false;
+    }
+    void shouldAnnounce_decision() {
+        QFETCH(QString, latest);
+        QFETCH(int, showUpdate);
+        QFETCH(QString, lastDate);
+        QFETCH(int, newCount);
+        QFETCH(bool, announce);
+        QCOMPARE(shouldAnnounce(latest, "2.3", showUpdate, lastDate, "14/12/2026", newCount),
+                 announce);
+    }
+
+    void responseLines_splitAtEveryLineBreak() {
+        const QStringList lines =
+            responseLines("<version>2.4</version>\r\n<url>u</url>\rx\n<result>1</result>\r\n");
+        QCOMPARE(lines, (QStringList{"<version>2.4</version>", "<url>u</url>", "x",
+                                     "<result>1</result>"}));
+        QCOMPARE(responseLine(lines, 4), QStringLiteral("<result>1</result>"));
+        QCOMPARE(responseLine(lines, 5), QString());
+        QCOMPARE(responseLines(QString()), QStringList());
+    }
+
+    void checkErrors_recordNotes() {
+        ClearCheckErrors();
+        AddCheckError("  \r\n ");
+        QVERIFY(!CheckFailed());
+        QCOMPARE(CheckErrors(), QString());
+        AddCheckError(" first ");
+        AddCheckError("second");
+        QVERIFY(CheckFailed());
+        QCOMPARE(CheckErrors(), QStringLiteral(" first \r\rsecond"));
+        ClearCheckErrors();
+        QVERIFY(!CheckFailed());
+        QCOMPARE(CheckErrors(), QString());
+    }
+
+    void md5Hex_usesSingleByteForm_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("digest");
+        // RFC 1321 test suite values.
+        QTest::newRow("empty") << ""
+                               << "D41D8CD98F00B204E9800998ECF8427E";
+        QTest::newRow("abc") << "abc"
+                             << "900150983CD24FB0D6963F7D28E17F72";
+        QTest::newRow("non-ASCII as ?")
+            << QString::fromUtf8("\xC3\xA4\xE2\x82\xAC")
+            << QString(QCryptographicHash::hash("??", QCryptographicHash::Md5).toHex().toUpper());
+        QTest::newRow("outside the BMP is one ?")
+            << QString::fromUtf8("a\xF0\x9F\x98\x80")
+            << QString(QCryptographicHash::hash("a?", QCryptographicHash::Md5).toHex().toUpper());
+    }
+    void md5Hex_usesSingleByteForm() {
+        QFETCH(QString, text);
+        QFETCH(QString, digest);
+        QCOMPARE(MD5Hex(text), digest);
+    }
+
+    void scramble_roundTripsRandomTexts() {
+        QRandomGenerator random(20261214);
+        for (int round = 0; round < 200; ++round) {
+            QString text;
+            const int length = random.bounded(0, 80);
+            for (int i = 0; i < length; ++i) {
+                // ASCII, Latin-1, BMP and a few astral characters.
+                const char32_t pick[] = {char32_t(random.bounded(32, 127)),
+                                         char32_t(random.bounded(160, 256)),
+                                         char32_t(random.bounded(0x4E00, 0x9FFF)), U'\U0001F600'};
+                const char32_t ch = pick[random.bounded(4)];
+                text += QString::fromUcs4(&ch, 1);
+            }
+            const QString scrambled = ScrambleText(text);
+            QCOMPARE(scrambled.size(), text.toUtf8().size() * 2);
+            QVERIFY(scrambled == scrambled.toUpper());
+            QCOMPARE(UnscrambleText(scrambled), text);
+            QCOMPARE(UnscrambleText(scrambled.toLower()), text);
+        }
+    }
+
+    void scramble_hidesTheText() {
+        const QString url = "https://www.tolvane.example/download/";
+        const QString scrambled = ScrambleText(url);
+        QVERIFY(!QString::fromUtf8(QByteArray::fromHex(scrambled.toLatin1())).contains("tolvane"));
+        QVERIFY(ScrambleText("aaaa") != "61616161");
+    }
+
+    void unscramble_invalidOrOddInput_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("not hex") << "ZZ"
+                                 << "";
+        QTest::newRow("bad pair later") << ScrambleText("ab") + "G1"
+                                        << "";
+        QTest::newRow("blank inside") << "4 41"
+                                      << "";
+        QTest::newRow("odd character ignored") << ScrambleText("ab") + "7"
+                                               << "ab";
+        QTest::newRow("single character") << "A"
+                                          << "";
+    }
+    void unscramble_invalidOrOddInput() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(UnscrambleText(text), expected);
+    }
+};
+
+QTEST_MAIN(CheckRulesTest)
+#include "checkrules_test.moc"
