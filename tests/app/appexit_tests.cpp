@@ -1,6 +1,10 @@
-// The real program, closed while it hashes a file far too big to finish:
-// it must end promptly, cleanly and without a word from Qt about a thread.
+// The real program, driven from inside by the test hook library: closed
+// while it hashes a file far too big to finish, it must end promptly,
+// cleanly and without a word from Qt about a thread; Reset to Defaults must
+// leave a new instance with the defaults.
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,7 +54,8 @@ private slots:
         }
         sinceClose.start();
         // A generous guard against a hang, far below the time the job needs.
-        QVERIFY2(program.waitForFinished(20000), "the program did not end after the close");
+        QVERIFY2(program.state() == QProcess::NotRunning || program.waitForFinished(20000),
+                 "the program did not end after the close");
         const qint64 ms = sinceClose.elapsed();
         errors += program.readAllStandardError();
         qInfo("ended %lld ms after the close", ms);
@@ -59,6 +64,60 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         QVERIFY2(!errors.contains("QThread"), errors.constData());
         QVERIFY2(!errors.contains("ERROR"), errors.constData());
+    }
+
+    void resetToDefaults_newInstanceStartsWithDefaults() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A copy of the program in a folder of its own, so that its settings
+        // file lives there.
+        const QString program = dir.filePath(QStringLiteral("pendrel"));
+        QVERIFY(QFile::copy(QStringLiteral(PENDREL_BINARY), program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+        const QString ini =
+            writeTestFile(QDir(dir.path()), QStringLiteral("settings.ini"),
+                          "\xEF\xBB\xBF[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n\r\n");
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PENDREL_CLOSE_HOOK));
+        env.insert(QStringLiteral("PENDREL_TEST_CLOSE_BY"), QStringLiteral("reset"));
+        env.insert(QStringLiteral("PENDREL_TEST_MARKER"), marker);
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) +
+                       QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+        QProcess first;
+        first.setProcessEnvironment(env);
+        // The next instance inherits these: files outlive the first process,
+        // pipes would break under it.
+        first.setStandardOutputFile(QProcess::nullDevice());
+        first.setStandardErrorFile(dir.filePath(QStringLiteral("stderr.txt")), QIODevice::Append);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(first.waitForFinished(30000) || first.state() == QProcess::NotRunning,
+                 "the first instance did not end after the reset");
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+
+        // The second instance was started by the first; wait for its word.
+        QFile report(marker + QStringLiteral(".report"));
+        const QDeadlineTimer guard(30000);
+        while (!report.exists() || report.size() == 0) {
+            QVERIFY2(!guard.hasExpired(), "no new instance reported");
+            QTest::qWait(50);
+        }
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(report.readAll());
+        QVERIFY2(text.endsWith(QStringLiteral(" upper=off lower=on md5=on\n")), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(ini));
+        const QString pid = text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('='), 1);
+        QVERIFY(pid.toLongLong() != first.processId());
+        // Let it go before the folder is removed.
+        while (QFileInfo::exists(QStringLiteral("/proc/") + pid)) {
+            QVERIFY2(!guard.hasExpired(), "the new instance did not close");
+            QTest::qWait(50);
+        }
     }
 };
 

@@ -1,10 +1,16 @@
-// Loaded into the real pendrel binary with LD_PRELOAD by appexit_tests: once
-// the main window is busy hashing, it closes the window (or chooses Exit, by
-// PENDREL_TEST_CLOSE_BY) the way a user would, and says so on stderr. The
-// program itself has no such hook.
+// Loaded into the real pendrel binary with LD_PRELOAD by appexit_tests; the
+// program itself has no such hook. PENDREL_TEST_CLOSE_BY says what it does:
+// "close" / "exit": once the main window is busy hashing, close it or choose
+// Exit the way a user would, and say so on stderr;
+// "reset": in the first instance choose Reset to Defaults and answer Yes; in
+// the instance that starts next (PENDREL_TEST_MARKER exists by then) write
+// the settings it came up with to the marker file + ".report" and close.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -22,6 +28,50 @@ QWidget* mainWindow() {
     return nullptr;
 }
 
+bool answerResetDialog() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+        return false;
+    }
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QLatin1String("Yes")) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void resetStep(QWidget* window) {
+    const QString marker = qEnvironmentVariable("PENDREL_TEST_MARKER");
+    if (!QFile::exists(marker)) {
+        QFile(marker).open(QIODevice::WriteOnly);
+        // The confirmation runs modally inside trigger(); this timer keeps
+        // ticking there and answers it.
+        auto* answer = new QTimer(window);
+        QObject::connect(answer, &QTimer::timeout, answer, [answer] {
+            if (answerResetDialog()) {
+                answer->stop();
+            }
+        });
+        answer->start(10);
+        window->findChild<QAction*>(QStringLiteral("ResettoDefaults1"))->trigger();
+        return;
+    }
+    const auto checked = [window](const char* name) {
+        return window->findChild<QAction*>(QLatin1String(name))->isChecked() ? "on" : "off";
+    };
+    QFile report(marker + QStringLiteral(".report"));
+    report.open(QIODevice::WriteOnly);
+    report.write(QStringLiteral("pid=%1 upper=%2 lower=%3 md5=%4\n")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QLatin1String(checked("Uppercase1")),
+                          QLatin1String(checked("Lowercase1")), QLatin1String(checked("MD51")))
+                     .toUtf8());
+    report.close();
+    window->close();
+}
+
 void installCloseHook() {
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(10);
@@ -33,6 +83,11 @@ void installCloseHook() {
         // No update check from a test.
         if (auto* timer = window->findChild<QTimer*>(QStringLiteral("TimerChecker"))) {
             timer->stop();
+        }
+        if (qEnvironmentVariable("PENDREL_TEST_CLOSE_BY") == QLatin1String("reset")) {
+            poll->stop();
+            resetStep(window);
+            return;
         }
         const auto* browse = window->findChild<QPushButton*>(QStringLiteral("Button3"));
         const auto* progress = window->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
