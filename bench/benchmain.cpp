@@ -1,6 +1,6 @@
 // pendrel-bench: makes a file of random bytes, warms the page cache and runs
 // the registered sections, one line per figure.
-//   pendrel-bench [--size-mib N] [--dir FOLDER] [--repeat N] [--list] [SECTION...]
+//   pendrel-bench [--size-mib N] [--dir FOLDER] [--repeat N] [--wall] [--list] [SECTION...]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +42,8 @@ void warm(const std::filesystem::path& path) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: pendrel-bench [--size-mib N] [--dir FOLDER] [--repeat N] [--list] "
-                 "[SECTION...]\n");
+                 "usage: pendrel-bench [--size-mib N] [--dir FOLDER] [--repeat N] [--wall] "
+                 "[--list] [SECTION...]\n");
     return 2;
 }
 
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     std::uint64_t sizeMiB = 1024;
     std::filesystem::path dir = std::filesystem::temp_directory_path();
     int repeat = 2;
+    bool wall = false;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
             dir = argv[++i];
         else if (arg == "--repeat" && i + 1 < argc)
             repeat = std::atoi(argv[++i]);
+        else if (arg == "--wall")
+            wall = true;
         else if (arg == "--list") {
             for (const auto& s : benchSections())
                 std::printf("%-8s %s\n", s.name.c_str(), s.summary.c_str());
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
     BenchContext context;
     context.bigSize = sizeMiB << 20;
     context.repeat = repeat;
+    context.cpuClock = !wall;
     context.selfExe = std::filesystem::canonical("/proc/self/exe");
     const std::string tag = std::to_string(std::random_device{}());
     context.bigFile = dir / ("pendrel-bench-" + tag + ".bin");
@@ -88,8 +92,9 @@ int main(int argc, char** argv) {
 
     int status = 0;
     try {
-        std::printf("file     %s, %llu MiB of random bytes; best of %d runs per timing\n",
-                    context.bigFile.c_str(), static_cast<unsigned long long>(sizeMiB), repeat);
+        std::printf("file     %s, %llu MiB of random bytes; best of %d runs per timing, %s\n",
+                    context.bigFile.c_str(), static_cast<unsigned long long>(sizeMiB), repeat,
+                    wall ? "wall time" : "CPU time");
         writeRandomFile(context.bigFile, context.bigSize);
         writeRandomFile(context.smallFile, 1 << 20);
         warm(context.bigFile);

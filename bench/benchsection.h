@@ -3,7 +3,6 @@
 // PENDREL_BENCH_SECTION and is listed in bench/CMakeLists.txt.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,7 +12,10 @@ struct BenchContext {
     std::filesystem::path bigFile;    // sizeMiB of random bytes, in the page cache
     std::filesystem::path smallFile;  // 1 MiB of random bytes
     std::uint64_t bigSize = 0;
-    int repeat = 2;                 // each timing is the best of this many runs
+    int repeat = 2;  // each timing is the best of this many runs
+    // Timings in process CPU time (steady on a busy machine; on an idle one
+    // it equals wall time for this single-threaded work), or in wall time.
+    bool cpuClock = true;
     std::filesystem::path selfExe;  // for sections that measure in a child process
 };
 
@@ -48,15 +50,19 @@ struct BenchChildRegistration {
 };
 BenchChildFunction benchChildMode(const std::string& mode);
 
-// Seconds of the fastest of `repeat` runs of `work`.
+// Now on the context's clock, in seconds. `children`: the CPU time of
+// waited-for child processes instead of our own.
+double benchClock(const BenchContext& c, bool children = false);
+
+// Seconds of the fastest of c.repeat runs of `work`.
 template <typename Work>
-double bestSeconds(int repeat, Work&& work) {
+double bestSeconds(const BenchContext& c, Work&& work, bool children = false) {
     double best = 1e300;
-    for (int i = 0; i < (repeat < 1 ? 1 : repeat); ++i) {
-        const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < (c.repeat < 1 ? 1 : c.repeat); ++i) {
+        const double start = benchClock(c, children);
         work();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = took.count() < best ? took.count() : best;
+        const double took = benchClock(c, children) - start;
+        best = took < best ? took : best;
     }
     return best;
 }

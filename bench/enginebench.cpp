@@ -32,7 +32,7 @@ std::vector<unsigned char> firstBytes(const std::filesystem::path& file, std::si
 // A read pass over the whole file into one reused buffer.
 double bareRead(const BenchContext& c, std::size_t block) {
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
-    return bestSeconds(c.repeat, [&] {
+    return bestSeconds(c, [&] {
         FileStream stream(c.bigFile);
         while (stream.read(buffer.get(), block) > 0) {
         }
@@ -43,7 +43,7 @@ double bareRead(const BenchContext& c, std::size_t block) {
 template <typename Feed>
 double fromCache(const BenchContext& c, const std::vector<unsigned char>& chunk,
                  std::uint64_t total, Feed&& feed) {
-    return bestSeconds(c.repeat, [&] {
+    return bestSeconds(c, [&] {
         for (std::uint64_t done = 0; done < total; done += chunk.size())
             feed(chunk.data(),
                  static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), total - done)));
@@ -53,7 +53,7 @@ double fromCache(const BenchContext& c, const std::vector<unsigned char>& chunk,
 double rawEvp(const BenchContext& c, cryptolib::Kind kind, const std::vector<unsigned char>& chunk,
               std::uint64_t total) {
     const cryptolib::Functions f = cryptolib::resolved();
-    return bestSeconds(c.repeat, [&] {
+    return bestSeconds(c, [&] {
         EvpDigest digest(f, kind);
         for (std::uint64_t done = 0; done < total; done += chunk.size())
             digest.update(chunk.data(), static_cast<std::size_t>(
@@ -64,7 +64,7 @@ double rawEvp(const BenchContext& c, cryptolib::Kind kind, const std::vector<uns
 
 template <typename Hash>
 double pass(const BenchContext& c, Hash&& hash) {
-    return bestSeconds(c.repeat, [&] {
+    return bestSeconds(c, [&] {
         FileStream stream(c.bigFile);
         hash.HashStreamAsHex(stream);
     });
@@ -189,13 +189,14 @@ void allFive(const std::filesystem::path& file) {
 void jobSection(const BenchContext& c) {
     setCryptoSearch(defaultCryptoSearch());
     const double gib = static_cast<double>(c.bigSize) / double(1 << 30);
-    const double ours = bestSeconds(c.repeat, [&] { allFive(c.bigFile); });
+    const double ours = bestSeconds(c, [&] { allFive(c.bigFile); });
     benchLine("job", fmt("all five, one after another: %.2f s = %.2f s per GiB (target <= 5.0)",
                          ours, ours / gib));
     const std::string command =
         "rhash --crc32 --md5 --sha1 --sha256 --sha512 '" + c.bigFile.string() + "' >/dev/null 2>&1";
     int status = 0;
-    const double rhash = bestSeconds(c.repeat, [&] { status = std::system(command.c_str()); });
+    const double rhash = bestSeconds(
+        c, [&] { status = std::system(command.c_str()); }, /*children=*/true);
     if (status != 0) {
         benchLine("job", "rhash is not available: comparison skipped");
         return;
