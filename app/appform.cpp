@@ -35,6 +35,7 @@
 #include "shell.h"
 #include "sizetext.h"
 #include "taskbarprogress.h"
+#include "updatecheck.h"
 #include "versiondata.h"
 #include "webaddresses.h"
 
@@ -360,7 +361,8 @@ void TAppForm::buildMenus() {
     connect(Browse1, &QAction::triggered, this, &TAppForm::Browse1Click);
     connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
-    connect(UpdateNotifications1, &QAction::triggered, this, &TAppForm::UpdateNotifications1Click);
+    // One flip of the check mark per click (Qt's own flip is undone there).
+    connectUpdateNotifications(*UpdateNotifications1);
     connect(SendFeedback1, &QAction::triggered, this, &TAppForm::SendFeedback1Click);
     connect(About1, &QAction::triggered, this, &TAppForm::About1Click);
 
@@ -608,9 +610,9 @@ void TAppForm::Exit1Click() {
     QCoreApplication::quit();
 }
 
-void TAppForm::TimerCheckerTimer() {}
-
-void TAppForm::UpdateNotifications1Click() {}
+void TAppForm::TimerCheckerTimer() {
+    TimerCheckerTick(*TimerChecker, *UpdateNotifications1, this);
+}
 
 void TAppForm::hashJobStarted() {
     setAppCursor(kAppStartCursor);

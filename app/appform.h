@@ -126,7 +126,6 @@ private:
     void SendFeedback1Click();
     void Exit1Click();
     void TimerCheckerTimer();
-    void UpdateNotifications1Click();
     void copyFieldText(const QString& text);
     void Lowercase1Click();
     void Uppercase1Click();

@@ -67,6 +67,7 @@ class AppFormTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TAppForm> form_;
+    QTemporaryDir configHome_;
     int beeps_ = 0;
     QStringList openedAddresses_;
 
@@ -101,6 +102,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // The update check keeps its state in the per-user folder.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         webAddresses().setHost("127.0.0.1:9");
     }
@@ -968,6 +971,18 @@ private slots:
             QTRY_VERIFY(!opened.value(round));
         }
         QCOMPARE(classNames, (QStringList{className, className}));
+    }
+
+    void timerChecker_runsTheUpdateCheckAndEnablesItsEntry() {
+        // The server is a closed port on this machine: the check fails fast.
+        QVERIFY(!form_->UpdateNotifications1->isEnabled());
+        form_->TimerChecker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(form_->UpdateNotifications1->isEnabled(), kJobTimeoutMs);
+        QVERIFY(!form_->TimerChecker->isActive());
+        QVERIFY(!form_->findChild<QWidget*>(QStringLiteral("NewVer")));
+        const bool before = form_->UpdateNotifications1->isChecked();
+        form_->UpdateNotifications1->trigger();
+        QCOMPARE(form_->UpdateNotifications1->isChecked(), !before);
     }
 };
 
