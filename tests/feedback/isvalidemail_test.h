@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QObject>
+
+class IsValidEmailTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchesWholeText_data();
+    void matchesWholeText();
+};
