@@ -1,0 +1,130 @@
+// The whole hash job through the main window (offscreen): time from Ekle to
+// the finish step against the engine's five digests alone, and the UI
+// thread's worst event-loop delay meanwhile, seen by a 10 ms timer. Both in
+// wall time: the job spans two threads.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "appform.h"
+#include "benchsection.h"
+#include "filestream.h"
+#include "idhash.h"
+#include "opensslloader.h"
+
+namespace {
+
+double engineAloneSeconds(const BenchContext& c) {
+    QElapsedTimer clock;
+    clock.start();
+    LoadOpenSSLLibrary();
+    {
+        FileStream stream(c.bigFile);
+        TIdHashCRC32 crc32;
+        TIdHashMessageDigest5 md5;
+        TIdHashSHA1 sha1;
+        TIdHashSHA256 sha256;
+        TIdHashSHA512 sha512;
+        for (TIdHash* hash : {static_cast<TIdHash*>(&crc32), static_cast<TIdHash*>(&md5),
+                              static_cast<TIdHash*>(&sha1), static_cast<TIdHash*>(&sha256),
+                              static_cast<TIdHash*>(&sha512)}) {
+            stream.seek(0);
+            hash->HashStreamAsHex(stream);
+        }
+    }
+    UnLoadOpenSSLLibrary();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+// Watches the Browse button: the finish step enables it.
+class FinishWatch : public QObject {
+public:
+    FinishWatch(QPushButton* button, QEventLoop& loop) : button_(button), loop_(loop) {
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button_ && event->type() == QEvent::EnabledChange && button_->isEnabled()) {
+            loop_.quit();
+        }
+        return false;
+    }
+
+private:
+    QPushButton* button_;
+    QEventLoop& loop_;
+};
+
+struct WindowRun {
+    double seconds = 0;
+    double worstDelayMs = 0;
+};
+
+WindowRun windowJob(TAppForm& form, const BenchContext& c) {
+    QEventLoop loop;
+    FinishWatch watch(form.Button3, loop);
+    QElapsedTimer sinceTick;
+    double worstGapMs = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        worstGapMs = std::max(worstGapMs, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    ticker.start();
+    form.Ekle(QString::fromStdString(c.bigFile.string()));
+    loop.exec();
+    WindowRun run;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.worstDelayMs = std::max(0.0, worstGapMs - 10.0);
+    return run;
+}
+
+void jobSection(const BenchContext& c) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "pendrel-bench";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> ownApp;
+    if (!QApplication::instance()) {
+        ownApp = std::make_unique<QApplication>(argc, argv);
+    }
+
+    const QTemporaryDir settings;
+    TAppForm form({}, QFile::encodeName(settings.path() + QStringLiteral("/")).toStdString());
+    form.TimerChecker->stop();
+    form.show();
+    QApplication::processEvents();
+
+    double engineBest = 1e300;
+    WindowRun windowBest{1e300, 0};
+    double worstDelayMs = 0;
+    for (int i = 0; i < std::max(1, c.repeat); ++i) {
+        engineBest = std::min(engineBest, engineAloneSeconds(c));
+        const WindowRun run = windowJob(form, c);
+        windowBest.seconds = std::min(windowBest.seconds, run.seconds);
+        worstDelayMs = std::max(worstDelayMs, run.worstDelayMs);
+    }
+    benchLine("windowjob",
+              fmt("five digests through the window %.3f s vs the engine alone %.3f s: %.3fx "
+                  "(target <= 1.05x, wall time)",
+                  windowBest.seconds, engineBest, windowBest.seconds / engineBest));
+    benchLine("windowjob", fmt("worst UI event-loop delay during the job %.1f ms (target < 50 ms)",
+                               worstDelayMs));
+}
+
+}  // namespace
+
+PENDREL_BENCH_SECTION("windowjob", "the whole hash job through the main window vs the engine alone",
+                      jobSection);
