@@ -220,7 +220,7 @@ void TFeedbackForm::BitBtn1Click() {
     {
         BusyCursor busy;
         delivered =
-            submitFeedback(feedbackFields(shownChoice(), memoText, email), requestTimeoutMs_);
+            submitFeedback(feedbackFields(shownChoice(), memoText, email), kFeedbackTimeoutMs);
     }
     sending_ = false;
 

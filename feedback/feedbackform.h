@@ -25,10 +25,6 @@ public:
     // The choice as the panels show it.
     FeedbackChoice shownChoice() const;
 
-    // Each of the two attempts may take this long (kFeedbackTimeoutMs unless
-    // a test shortens it).
-    void setRequestTimeoutForTests(int ms) { requestTimeoutMs_ = ms; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -58,6 +54,5 @@ private:
     QFrame* Panel2 = nullptr;
     QPushButton* BitBtn1 = nullptr;
 
-    int requestTimeoutMs_ = kFeedbackTimeoutMs;
     bool sending_ = false;
 };
