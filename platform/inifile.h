@@ -28,6 +28,7 @@ public:
     // Parses text in the dialect (replaces the store's content).
     void parse(std::string_view text);
 
+    // The first matching key's value; empty text for a key without "=".
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     std::string readString(std::string_view section, std::string_view key,
                            const std::string& fallback) const;

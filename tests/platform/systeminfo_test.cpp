@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "systeminfo.h"
 #include "testsupport.h"
 
@@ -124,9 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowsRelease,
 
 TEST(OperatingSystem, thisSystemIsDescribedInThatShape) {
     const std::string text = OperatingSystemDescription();
-    EXPECT_TRUE(std::regex_match(
-        text, std::regex(R"(\S.* \(Version [^,]+, Build .+, (32|64)-bit Edition\))")))
-        << text;
+    EXPECT_TRUE(hasOperatingSystemShape(text)) << text;
 }
 
 TEST(MachineId, firstLineTrimmed) {

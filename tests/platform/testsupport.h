@@ -99,3 +99,13 @@ inline bool folderHasOnly(const std::filesystem::path& dir,
     }
     return count == names.size();
 }
+
+// "<name> (Version <v>, Build <b>, NN-bit Edition)" with every part present.
+inline bool hasOperatingSystemShape(const std::string& text) {
+    const std::size_t version = text.find(" (Version ");
+    const std::size_t build = text.find(", Build ", version == std::string::npos ? 0 : version);
+    const bool edition = text.size() > 17 && (text.ends_with(", 64-bit Edition)") ||
+                                              text.ends_with(", 32-bit Edition)"));
+    return version != std::string::npos && version > 0 && build != std::string::npos &&
+           build > version + 10 && edition && text.size() - 17 > build + 8;
+}

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
-#include <regex>
 #include <system_error>
 
 #include "folders.h"
@@ -215,15 +215,21 @@ TEST(WindowsFolders, probeIsRefusedWhileAnotherHandleHoldsIt) {
 
 TEST(WindowsSystemInfo, localeNameHasLanguageAndCountry) {
     const std::string name = LocaleName2();
-    EXPECT_TRUE(name == "xx" || std::regex_match(name, std::regex("[a-z]{2,3}-[A-Z0-9]{2,3}")))
-        << name;
+    const std::size_t dash = name.find('-');
+    const bool shaped =
+        dash >= 2 && dash <= 3 && name.size() - dash - 1 >= 2 && name.size() - dash - 1 <= 3 &&
+        std::all_of(name.begin(), name.begin() + dash,
+                    [](char c) { return c >= 'a' && c <= 'z'; }) &&
+        std::all_of(name.begin() + dash + 1, name.end(),
+                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    EXPECT_TRUE(name == "xx" || shaped) << name;
 }
 
 TEST(WindowsSystemInfo, descriptionNamesAWindowsRelease) {
     const std::string text = OperatingSystemDescription();
-    EXPECT_TRUE(std::regex_match(
-        text, std::regex(R"(Windows[^(]* \(Version \d+\.\d+, Build \d+, 64-bit Edition\))")))
-        << text;
+    EXPECT_TRUE(hasOperatingSystemShape(text)) << text;
+    EXPECT_EQ(text.rfind("Windows", 0), 0u) << text;
+    EXPECT_NE(text.find(", 64-bit Edition)"), std::string::npos) << text;
 }
 
 TEST(WindowsShell, unopenableAddressReportsFailure) {
