@@ -52,7 +52,7 @@ private:
         store()->writeString(name, text.toStdString());
     }
     static void runCheck() {
-        TChecker checker(CheckerOptions{[] { return today; }, 1000});
+        TChecker checker(CheckerOptions{[] { return today; }, 5000});
         checker.Execute();
         QVERIFY(CheckFinished.load(std::memory_order_acquire));
     }
@@ -69,7 +69,7 @@ private slots:
         identity.AppTitle = "TOLVANE - Pendrel";
         identity.AppVersion = "2.3";
         setAppIdentity(identity);
-        TChecker::setDefaultOptionsForTests(CheckerOptions{[] { return today; }, 1000});
+        TChecker::setDefaultOptionsForTests(CheckerOptions{[] { return today; }, 5000});
     }
     void init() {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());

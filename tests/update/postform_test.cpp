@@ -226,6 +226,16 @@ private slots:
         }
     }
 
+    // The certificate names 127.0.0.1 only: reached as "localhost" it fails
+    // the standard validation, and nothing is sent.
+    void secure_certificateForAnotherName_raises() {
+        server->setAnswer(formPath, {.body = "OK"});
+        const QString url =
+            QStringLiteral("https://localhost:%1%2").arg(server->port()).arg(formPath);
+        QVERIFY_THROWS_EXCEPTION(PostFormError, PostForm(url, {"cmd=check"}, 2000));
+        QVERIFY(server->requests().isEmpty());
+    }
+
     // A server that keeps sending a byte now and then never trips the idle
     // time-out; the deadline still ends the call.
     void drippingServer_endsWithinTwiceTheTimeout_data() {
