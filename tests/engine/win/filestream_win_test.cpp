@@ -1,0 +1,152 @@
+// The file stream on the Windows file API: while it is open, others may read
+// and write the file but not delete or rename it; what it refuses to open.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "filestream.h"
+#include "testsupport.h"
+
+using namespace enginetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (ok())
+            ::CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+HANDLE openOther(const fs::path& path, DWORD access, DWORD share) {
+    return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+}
+
+std::string readAll(Stream& stream) {
+    std::string bytes(64, '\0');
+    stream.seek(0);
+    bytes.resize(stream.read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+std::string openErrorText(const fs::path& path) {
+    try {
+        FileStream stream(path);
+    } catch (const FileStreamError& e) {
+        return e.what();
+    }
+    return "(opened)";
+}
+
+}  // namespace
+
+TEST(WinFileStream, othersMayReadAndWriteWhileOpen) {
+    TempDir dir;
+    // A name outside the ANSI code page: the stream must use the wide API.
+    const fs::path path = dir.path() / fs::path(u8"pr\u00fcfung \u2713.txt");
+    {
+        Handle create(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(create.ok());
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(create.get(), "abc", 3, &written, nullptr));
+    }
+    FileStream stream(path);
+    EXPECT_EQ(readAll(stream), "abc");
+
+    Handle reader(openOther(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    EXPECT_TRUE(reader.ok()) << ::GetLastError();
+    Handle writer(
+        openOther(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    ASSERT_TRUE(writer.ok()) << ::GetLastError();
+    DWORD written = 0;
+    ASSERT_TRUE(::SetFilePointer(writer.get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER);
+    ASSERT_TRUE(::WriteFile(writer.get(), "defg", 4, &written, nullptr));
+    EXPECT_EQ(stream.size(), 7);
+    EXPECT_EQ(readAll(stream), "abcdefg") << "the stream sees the other handle's writes";
+    stream.seek(0);
+    EXPECT_EQ(hashAs(Kind::Crc32, stream), hashAs(Kind::Crc32, "abcdefg"));
+}
+
+TEST(WinFileStream, deleteRenameAndExclusiveOpenAreRefusedWhileOpen) {
+    TempDir dir;
+    const fs::path path = dir.write("held.txt", "abc");
+    const fs::path renamed = dir.path() / "renamed.txt";
+    {
+        FileStream stream(path);
+        EXPECT_FALSE(::DeleteFileW(path.c_str()));
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(::MoveFileW(path.c_str(), renamed.c_str()));
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        Handle exclusive(openOther(path, GENERIC_READ, 0));
+        EXPECT_FALSE(exclusive.ok()) << "an exclusive open was allowed";
+        Handle noReadSharing(openOther(path, GENERIC_WRITE, FILE_SHARE_WRITE));
+        EXPECT_FALSE(noReadSharing.ok()) << "the stream reads, so others must share reading";
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(readAll(stream), "abc");
+    }
+    EXPECT_TRUE(::DeleteFileW(path.c_str())) << "the stream's handle was released";
+}
+
+namespace {
+
+struct Refused {
+    const char* name;
+    fs::path (*make)(const TempDir&);
+    const char* reason;  // empty: the system's text, only the file name checked
+};
+
+class WinRefusedOpen : public testing::TestWithParam<Refused> {};
+
+}  // namespace
+
+TEST_P(WinRefusedOpen, throwsNamingFileAndReason) {
+    TempDir dir;
+    const fs::path path = GetParam().make(dir);
+    const std::string text = openErrorText(path);
+    const std::u8string name = path.u8string();
+    EXPECT_NE(text.find("\"" + std::string(name.begin(), name.end()) + "\""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WinRefusedOpen,
+    testing::Values(
+        Refused{"folder", [](const TempDir& d) { return d.path(); }, "it is a folder, not a file"},
+        Refused{"folderWithSeparator",
+                [](const TempDir& d) {
+                    fs::create_directory(d.path() / "sub");
+                    return d.path() / "sub" / "";
+                },
+                "it is a folder, not a file"},
+        Refused{"missing", [](const TempDir& d) { return d.path() / "absent.txt"; }, ""},
+        Refused{"nulDevice", [](const TempDir&) { return fs::path(L"\\\\.\\NUL"); },
+                "it is a device or a pipe, not a file"}),
+    [](const testing::TestParamInfo<Refused>& info) { return info.param.name; });
+
+TEST(WinFileStream, namedPipeIsRefused) {
+    const std::wstring name =
+        L"\\\\.\\pipe\\pendrel-engine-test-" + std::to_wstring(::GetCurrentProcessId());
+    Handle server(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                     PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 64, 64, 0, nullptr));
+    ASSERT_TRUE(server.ok()) << ::GetLastError();
+    EXPECT_NE(openErrorText(name).find("it is a device or a pipe, not a file"), std::string::npos);
+}
