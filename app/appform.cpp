@@ -1,5 +1,8 @@
 #include "appform.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -82,6 +85,27 @@ std::string helpPageName(std::string product) {
         }
     }
     return product;
+}
+
+// The layout is drawn for Tahoma. A wider fallback face can need more room
+// for the longest label ("SHA-256:"): then the field column moves right and
+// narrows by the same amount, so no label is cut and the right edge stays.
+void fitLabelColumn(const std::vector<QLabel*>& labels, const std::vector<QWidget*>& column) {
+    int widest = 0;
+    for (const QLabel* label : labels) {
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    const int shift = kLabelX + widest + 3 - kFieldX;
+    if (shift <= 0) {
+        return;
+    }
+    for (QLabel* label : labels) {
+        label->resize(label->width() + shift, label->height());
+    }
+    for (QWidget* widget : column) {
+        const QRect r = widget->geometry();
+        widget->setGeometry(r.x() + shift, r.y(), r.width() - shift, r.height());
+    }
 }
 
 }  // namespace
@@ -256,6 +280,11 @@ void TAppForm::buildControls() {
     SaveDialog1->selectNameFilter(QStringLiteral("Text File (*.txt)"));
     // Asking before an existing file is replaced is the dialog's default.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+
+    fitLabelColumn({Label1, Label8, Label2, Label7, Label3, Label4, Label6, Label5},
+                   {Edit1, Edit7, Edit2, Edit6, Edit3, Edit4, Edit5, MemoHash});
+    // Three lines of a SHA-512 text fit the field without a scroll bar.
+    Edit5->document()->setDocumentMargin(2);
 
     Taskbar1 = new TaskbarProgress(this);
 
@@ -523,6 +552,7 @@ void TAppForm::Ekle(const QString& filename) {
         field->setAccessibleDescription(QString());
     }
     Edit1->setText(filename);
+    Edit1->home(false);
     Edit7->setText(formatFileSize(fileSizeOrMinusOne(filename)) + QStringLiteral(" bytes"));
     jobs_.removeAll(nullptr);
     jobs_.append(new TCalculate(this, switches_, filename));
@@ -623,18 +653,24 @@ void TAppForm::hashJobStarted() {
 }
 
 void TAppForm::hashJobResult(HashTurn turn, const QString& text) {
+    // A text wider than its field shows from its first character, as a
+    // read-only field should, rather than scrolled to its end.
+    const auto show = [&text](CaseEdit* edit) {
+        edit->setText(text);
+        edit->home(false);
+    };
     switch (turn) {
         case HashTurn::CRC32:
-            Edit2->setText(text);
+            show(Edit2);
             break;
         case HashTurn::MD5:
-            Edit6->setText(text);
+            show(Edit6);
             break;
         case HashTurn::SHA1:
-            Edit3->setText(text);
+            show(Edit3);
             break;
         case HashTurn::SHA256:
-            Edit4->setText(text);
+            show(Edit4);
             break;
         case HashTurn::SHA512:
             Edit5->setPlainText(text);

@@ -178,6 +178,19 @@ private slots:
         }
     }
 
+    void labels_leaveRoomBeforeTheirFields() {
+        for (QLabel* label : form_->centralWidget()->findChildren<QLabel*>()) {
+            QWidget* field = label->buddy();
+            if (!field) {
+                continue;
+            }
+            const int textRight =
+                label->x() + label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(textRight < field->x(), qPrintable(label->objectName()));
+            QVERIFY2(label->width() <= field->x() - label->x(), qPrintable(label->objectName()));
+        }
+    }
+
     void accessibleNames_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
@@ -382,6 +395,11 @@ private slots:
         QCOMPARE(form_->Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
         QCOMPARE(form_->Edit4->text(), shownDigest(content, QCryptographicHash::Sha256));
         QCOMPARE(form_->Edit5->toPlainText(), shownDigest(content, QCryptographicHash::Sha512));
+        // Texts wider than their field show from the first character.
+        for (const QLineEdit* edit : std::initializer_list<const QLineEdit*>{
+                 form_->Edit1, form_->Edit2, form_->Edit6, form_->Edit3, form_->Edit4}) {
+            QCOMPARE(edit->cursorPosition(), 0);
+        }
         static const QRegularExpression elapsed(
             QStringLiteral("^Elapsed time: \\d+\\.\\d{3} sec$"));
         QVERIFY2(elapsed.match(form_->StatusPanel->text()).hasMatch(),
