@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "appform.h"
+#include "checker.h"
 #include "namedmutex.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,9 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("pendrel"));
     TAppForm AppForm(QCoreApplication::arguments().mid(1));
     AppForm.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    // The program does not wait for the update check's answer, but its worker
+    // must not run on while the process tears down Qt under it.
+    TChecker::stopRunningCheck(2000);
+    return result;
 }

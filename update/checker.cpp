@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -102,11 +103,26 @@ void TChecker::setDefaultOptionsForTests(CheckerOptions options) {
     testOptions = std::move(options);
 }
 
+namespace {
+// The checker of this run; guarded because it deletes itself when done.
+QPointer<TChecker>& runningChecker() {
+    static QPointer<TChecker> checker;
+    return checker;
+}
+}  // namespace
+
 TChecker* TChecker::startChecker() {
     auto* checker = new TChecker;
     connect(checker, &QThread::finished, checker, &QObject::deleteLater);
+    runningChecker() = checker;
     checker->start();
     return checker;
+}
+
+bool TChecker::stopRunningCheck(int timeoutMs) {
+    abortAllPostForms();
+    TChecker* checker = runningChecker().data();
+    return !checker || checker->wait(QDeadlineTimer(timeoutMs));
 }
 
 void TChecker::run() {

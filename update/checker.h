@@ -19,6 +19,11 @@ public:
     // Creates a checker that starts at once and deletes itself when done.
     static TChecker* startChecker();
 
+    // As the program ends: aborts the running check's request and waits up
+    // to `timeoutMs` for its worker to finish, so that no worker still runs
+    // while the process tears down. True when no worker is left running.
+    static bool stopRunningCheck(int timeoutMs);
+
     // One check, steps 1 to 18, on the calling thread. Reports only through
     // the values of updateresults.h and the failure record; never throws, and
     // always ends by setting CheckFinished.

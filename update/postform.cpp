@@ -1,5 +1,7 @@
 #include "postform.h"
 
+#include <atomic>
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -58,7 +60,31 @@ QString userAgent() {
                                        QString::fromStdString(identity.AppVersion));
 }
 
+// Delivers the program-wide abort to every call's own event loop, on the
+// call's thread (a queued connection to the loop's thread).
+class AbortSignal : public QObject {
+    Q_OBJECT
+signals:
+    void abortAll();
+};
+
+AbortSignal& abortSignal() {
+    static AbortSignal* signal = new AbortSignal;  // never destroyed: workers may outlive main
+    return *signal;
+}
+
+std::atomic<bool> aborting{false};
+
 }  // namespace
+
+void abortAllPostForms() {
+    aborting.store(true, std::memory_order_release);
+    emit abortSignal().abortAll();
+}
+
+void allowPostFormsAgainForTests() {
+    aborting.store(false, std::memory_order_release);
+}
 
 QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
     const bool secure = url.toLower().startsWith(QStringLiteral("https://"));
@@ -106,6 +132,16 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
         timedOut = QStringLiteral("Timed out: no complete answer within %1 ms").arg(2 * timeout);
         reply->abort();
     });
+    // Connected before the flag is read: an abort either arrives as the
+    // signal or is seen in the flag.
+    QObject::connect(&abortSignal(), &AbortSignal::abortAll, &loop, [&] {
+        timedOut = QStringLiteral("Cancelled: the program is ending");
+        reply->abort();
+    });
+    if (aborting.load(std::memory_order_acquire)) {
+        timedOut = QStringLiteral("Cancelled: the program is ending");
+        reply->abort();
+    }
     const auto progress = [&idle] { idle.start(); };
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, progress);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, progress);
@@ -162,3 +198,5 @@ QString TagValue(const QString& line, const QString& tag) {
     }
     return line.mid(opening.size(), line.size() - opening.size() - closing.size());
 }
+
+#include "postform.moc"

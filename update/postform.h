@@ -19,6 +19,13 @@ public:
 // or a hard deadline of twice the time-out. Throws PostFormError.
 QString PostForm(const QString& url, const QStringList& fields, int timeoutMs);
 
+// Ends every PostForm call under way on any thread (each throws
+// PostFormError) and makes later calls throw at once. Called as the program
+// ends, so that a worker waiting on a slow server lets go promptly.
+void abortAllPostForms();
+// Lets calls run again after abortAllPostForms(); for tests only.
+void allowPostFormsAgainForTests();
+
 // The value of one response line "<tag>value</tag>" (tag in lower case in the
 // line, `tag` lowered here); empty when the line has another form.
 QString TagValue(const QString& line, const QString& tag);

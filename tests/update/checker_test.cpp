@@ -11,6 +11,7 @@
 #include "checkerrors.h"
 #include "md5hex.h"
 #include "newver.h"
+#include "postform.h"
 #include "scramble.h"
 #include "systeminfo.h"
 #include "testwebserver.h"
@@ -319,6 +320,21 @@ private slots:
         action.trigger();
         QCOMPARE(action.isChecked(), checkedAfter);
         QCOMPARE(value("ShowUpdate"), QString(checkedAfter ? "1" : "0"));
+    }
+
+    void programEnding_stopsWorkerWaitingOnServer() {
+        TestAnswer slow;
+        slow.body = validBody();
+        slow.dripMs = 1000;  // far longer than this test waits
+        server->setAnswer(checkPath, slow);
+        TChecker::startChecker();
+        QTRY_VERIFY(!server->requests(checkPath).isEmpty());
+        const bool stopped = TChecker::stopRunningCheck(3000);
+        allowPostFormsAgainForTests();
+        QVERIFY(stopped);
+        QVERIFY(CheckFinished.load(std::memory_order_acquire));
+        QVERIFY(!NewVersionFound.load(std::memory_order_acquire));
+        QCOMPARE(value("LastUpdateCheckCount"), QStringLiteral("<missing>"));
     }
 
     void timerBeforeWorkerEnds_doesNothing() {
