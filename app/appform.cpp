@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -105,6 +106,38 @@ void fitLabelColumn(const std::vector<QLabel*>& labels, const std::vector<QWidge
     for (QWidget* widget : column) {
         const QRect r = widget->geometry();
         widget->setGeometry(r.x() + shift, r.y(), r.width() - shift, r.height());
+    }
+}
+
+// A SHA-256 text, 64 hex digits, in either letter case fits the field. The
+// sample holds every digit equally often, as a digest does on average.
+bool fitsDigest(const QLineEdit* edit, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QString lower = QStringLiteral("0123456789abcdef").repeated(4);
+    const int widest =
+        std::max(metrics.horizontalAdvance(lower), metrics.horizontalAdvance(lower.toUpper()));
+    // QLineEdit keeps a small margin inside its frame on each side.
+    const int room = edit->contentsRect().width() - 2 * 2 - edit->textMargins().left() -
+                     edit->textMargins().right();
+    return widest <= room;
+}
+
+// Without Tahoma the system's face may be too wide for a SHA-256 text in its
+// field; then the result fields take a condensed width of the same face and
+// pixel height, so the whole digest stays visible.
+void fitDigestFields(const std::vector<QWidget*>& fields, const QLineEdit* widest) {
+    if (fitsDigest(widest, widest->font())) {
+        return;
+    }
+    for (const int stretch : {QFont::SemiCondensed, QFont::Condensed, QFont::ExtraCondensed}) {
+        QFont font = widest->font();
+        font.setStretch(stretch);
+        if (fitsDigest(widest, font) || stretch == QFont::ExtraCondensed) {
+            for (QWidget* field : fields) {
+                field->setFont(font);
+            }
+            return;
+        }
     }
 }
 
@@ -283,6 +316,7 @@ void TAppForm::buildControls() {
 
     fitLabelColumn({Label1, Label8, Label2, Label7, Label3, Label4, Label6, Label5},
                    {Edit1, Edit7, Edit2, Edit6, Edit3, Edit4, Edit5, MemoHash});
+    fitDigestFields({Edit2, Edit6, Edit3, Edit4, Edit5, MemoHash}, Edit4);
     // Three lines of a SHA-512 text fit the field without a scroll bar.
     Edit5->document()->setDocumentMargin(2);
 

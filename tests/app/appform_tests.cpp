@@ -400,6 +400,10 @@ private slots:
                  form_->Edit1, form_->Edit2, form_->Edit6, form_->Edit3, form_->Edit4}) {
             QCOMPARE(edit->cursorPosition(), 0);
         }
+        // The widest single-line digest is shown whole.
+        const QString sha256 = form_->Edit4->text();
+        QVERIFY(form_->Edit4->fontMetrics().horizontalAdvance(sha256) <=
+                form_->Edit4->contentsRect().width() - 4);
         static const QRegularExpression elapsed(
             QStringLiteral("^Elapsed time: \\d+\\.\\d{3} sec$"));
         QVERIFY2(elapsed.match(form_->StatusPanel->text()).hasMatch(),
