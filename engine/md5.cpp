@@ -127,30 +127,15 @@ void Md5::compress(const unsigned char* block, std::size_t count) {
 }
 
 void Md5::update(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    length_ += size;
-    if (pendingSize_ > 0) {
-        const std::size_t take = std::min(size, sizeof pending_ - pendingSize_);
-        std::memcpy(pending_ + pendingSize_, p, take);
-        pendingSize_ += take;
-        p += take;
-        size -= take;
-        if (pendingSize_ < sizeof pending_)
-            return;
-        compress(pending_, 1);
-        pendingSize_ = 0;
-    }
-    compress(p, size / 64);
-    p += size / 64 * 64;
-    size %= 64;
-    std::memcpy(pending_, p, size);
-    pendingSize_ = size;
+    input_.feed(data, size, [this](const unsigned char* blocks, std::size_t count) {
+        compress(blocks, count);
+    });
 }
 
 Md5::Digest Md5::finish() {
-    const std::uint64_t bits = length_ * 8;
+    const std::uint64_t bits = input_.length() * 8;
     unsigned char tail[128] = {0x80};
-    const std::size_t padSize = (pendingSize_ < 56 ? 56 : 120) - pendingSize_;
+    const std::size_t padSize = input_.padSize();
     storeLittle32(tail + padSize, static_cast<std::uint32_t>(bits));
     storeLittle32(tail + padSize + 4, static_cast<std::uint32_t>(bits >> 32));
     update(tail, padSize + 8);

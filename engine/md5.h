@@ -1,6 +1,8 @@
 // Built-in MD5 (RFC 1321), used when the crypto library is not loaded.
 #pragma once
 
+#include "blockfeeder.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,5 @@ private:
     void compress(const unsigned char* blocks, std::size_t count);
 
     std::uint32_t state_[4] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u};
-    std::uint64_t length_ = 0;
-    unsigned char pending_[64];
-    std::size_t pendingSize_ = 0;
+    BlockFeeder input_;
 };

@@ -1,6 +1,8 @@
 // Built-in SHA-1 (FIPS 180-4), used when the crypto library is not loaded.
 #pragma once
 
+#include "blockfeeder.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +32,7 @@ private:
 
     Path path_;
     std::uint32_t state_[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-    std::uint64_t length_ = 0;
-    unsigned char pending_[64];
-    std::size_t pendingSize_ = 0;
+    BlockFeeder input_;
 };
 
 namespace sha1detail {
