@@ -38,16 +38,11 @@ void ChoicePanel::paintEvent(QPaintEvent* event) {
 }
 
 void ChoicePanel::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
+    click_.press(event);
 }
 
 void ChoicePanel::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click) {
+    if (click_.release(event, rect())) {
         emit clicked();
     }
 }

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QString>
 
+#include "clicktracker.h"
+
 class ChoicePanel : public QFrame {
     Q_OBJECT
 
@@ -29,5 +31,5 @@ protected:
 
 private:
     QString caption_;
-    bool pressed_ = false;
+    ClickTracker click_;
 };

@@ -14,16 +14,11 @@ void ChoicePicture::paintEvent(QPaintEvent*) {
 }
 
 void ChoicePicture::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
+    click_.press(event);
 }
 
 void ChoicePicture::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click) {
+    if (click_.release(event, rect())) {
         emit clicked();
     }
 }

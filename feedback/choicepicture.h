@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QString>
+
 #include <QWidget>
+#include "clicktracker.h"
 
 class ChoicePicture : public QWidget {
     Q_OBJECT
@@ -23,5 +25,5 @@ protected:
 
 private:
     QString svgName_;
-    bool pressed_ = false;
+    ClickTracker click_;
 };
