@@ -4,8 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#include "byteorder.h"
+
 namespace crc32 {
 namespace {
+
+using namespace byteorder;
 
 constexpr std::uint32_t kReflectedPolynomial = 0xEDB88320u;
 
@@ -30,14 +34,6 @@ constexpr Tables makeTables() {
 constexpr Tables kTables = makeTables();
 static_assert(kTables[0][1] == 0x77073096u && kTables[0][128] == 0xEDB88320u &&
               kTables[0][255] == 0x2D02EF8Du);
-
-inline std::uint32_t loadLittle32(const unsigned char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap32(v);
-    return v;
-}
 
 Path detectBestPath() {
     if (pathAvailable(Path::Vpclmul))

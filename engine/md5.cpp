@@ -4,21 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "byteorder.h"
+
 namespace {
 
-inline std::uint32_t loadLittle32(const unsigned char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap32(v);
-    return v;
-}
-
-inline void storeLittle32(unsigned char* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap32(v);
-    std::memcpy(p, &v, sizeof v);
-}
+using namespace byteorder;
 
 // The round functions in forms with short dependency chains: F and G add
 // their two disjoint terms separately, so the adds that do not depend on b

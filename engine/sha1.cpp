@@ -4,23 +4,10 @@
 #include <bit>
 #include <cstring>
 
-namespace {
+#include "byteorder.h"
 
-inline std::uint32_t loadBig32(const unsigned char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little)
-        v = __builtin_bswap32(v);
-    return v;
-}
-
-inline void storeBig32(unsigned char* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::little)
-        v = __builtin_bswap32(v);
-    std::memcpy(p, &v, sizeof v);
-}
-
-}  // namespace
+using byteorder::loadBig32;
+using byteorder::storeBig32;
 
 namespace sha1detail {
 
