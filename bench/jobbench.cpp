@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "appform.h"
+#include "benchapp.h"
 #include "benchsection.h"
 #include "filestream.h"
 #include "idhash.h"
@@ -90,16 +91,7 @@ WindowRun windowJob(TAppForm& form, const BenchContext& c) {
 }
 
 void jobSection(const BenchContext& c) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "pendrel-bench";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> ownApp;
-    if (!QApplication::instance()) {
-        ownApp = std::make_unique<QApplication>(argc, argv);
-    }
+    const std::unique_ptr<QApplication> ownApp = ensureBenchApplication();
 
     const QTemporaryDir settings;
     TAppForm form({}, QFile::encodeName(settings.path() + QStringLiteral("/")).toStdString());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aboutbox.h"
+#include "benchapp.h"
 #include "benchsection.h"
 
 namespace {
@@ -32,16 +33,7 @@ double msSince(std::chrono::steady_clock::time_point start) {
 }
 
 void rainSection(const BenchContext&) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "pendrel-bench";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> ownApp;
-    if (!QApplication::instance()) {
-        ownApp = std::make_unique<QApplication>(argc, argv);
-    }
+    const std::unique_ptr<QApplication> ownApp = ensureBenchApplication();
 
     auto* box = new TAboutBox;
     box->show();
