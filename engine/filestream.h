@@ -3,15 +3,27 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
 #include "stream.h"
 
-// Opening failed; what() names the file and the reason.
+// Opening or reading failed; what() gives the reason.
 class FileStreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What tells one version of an open file from another: the file itself
+// (volume and file number) and its size and last write time. Equal values
+// before and after reading mean the bytes read belong to one version.
+struct FileIdentity {
+    std::uint64_t volume = 0;  // st_dev; Windows: the volume serial number
+    std::uint64_t file = 0;    // st_ino; Windows: the file index
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // ns since the epoch; Windows: FILETIME ticks
+    bool operator==(const FileIdentity&) const = default;
 };
 
 class FileStream final : public Stream {
@@ -27,7 +39,12 @@ public:
     std::int64_t size() override;
     std::int64_t position() override;
     void seek(std::int64_t position) override;
+    // Throws FileStreamError with the system's reason on a read error.
     std::size_t read(void* buffer, std::size_t count) override;
+
+    // The open file's identity as it is now. Throws FileStreamError when the
+    // system can't tell.
+    FileIdentity identity() const;
 
     // Makes every later read() return 0, from any thread, so that a digest
     // running over the stream ends at once (used when the program exits).

@@ -13,6 +13,10 @@ std::string openError(const std::filesystem::path& path, const std::string& reas
     return "Cannot open \"" + path.string() + "\": " + reason;
 }
 
+std::string readError(int error) {
+    return "Cannot read the file: " + std::generic_category().message(error);
+}
+
 const char* notRegularReason(mode_t mode) {
     if (S_ISDIR(mode))
         return "it is a folder, not a file";
@@ -81,8 +85,22 @@ std::size_t FileStream::read(void* buffer, std::size_t count) {
             position_ += n;
             return static_cast<std::size_t>(n);
         }
-        if (n < 0 && errno == EINTR)
+        if (n == 0)
+            return 0;
+        if (errno == EINTR)
             continue;
-        return 0;
+        throw FileStreamError(readError(errno));
     }
+}
+
+FileIdentity FileStream::identity() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        throw FileStreamError(readError(errno));
+    FileIdentity id;
+    id.volume = static_cast<std::uint64_t>(st.st_dev);
+    id.file = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::int64_t>(st.st_size);
+    id.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
 }

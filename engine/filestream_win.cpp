@@ -18,6 +18,10 @@ std::string lastErrorText() {
     return std::system_category().message(static_cast<int>(::GetLastError()));
 }
 
+std::string readError() {
+    return "Cannot read the file: " + lastErrorText();
+}
+
 }  // namespace
 
 FileStream::FileStream(const std::filesystem::path& path) {
@@ -64,8 +68,27 @@ std::size_t FileStream::read(void* buffer, std::size_t count) {
     at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position_) >> 32);
     const DWORD ask = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
     DWORD got = 0;
-    if (!::ReadFile(static_cast<HANDLE>(handle_), buffer, ask, &got, &at))
-        return 0;
+    if (!::ReadFile(static_cast<HANDLE>(handle_), buffer, ask, &got, &at)) {
+        // A read at or past the end fails with this code on a synchronous handle.
+        if (::GetLastError() == ERROR_HANDLE_EOF)
+            return 0;
+        throw FileStreamError(readError());
+    }
     position_ += got;
     return got;
+}
+
+FileIdentity FileStream::identity() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(static_cast<HANDLE>(handle_), &info))
+        throw FileStreamError(readError());
+    FileIdentity id;
+    id.volume = info.dwVolumeSerialNumber;
+    id.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                        info.nFileSizeLow);
+    id.modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    return id;
 }

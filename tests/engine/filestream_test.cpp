@@ -1,11 +1,15 @@
-// The file stream: what it refuses to open and why, and reads that end early
-// (a file that shrinks, an aborted read) without an error.
+// The file stream: what it refuses to open and why; reads go to the file's
+// end as it is then, a read error is an error, and a change while reading
+// shows in the file's identity.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 
 #include "filestream.h"
 #include "testsupport.h"
@@ -140,39 +144,95 @@ private:
     std::function<void()> afterFirstRead_;
 };
 
-struct Shrink {
+struct Change {
     std::string name;
-    std::size_t newSize;
-    std::size_t expectedBytes;
+    std::function<void(const std::filesystem::path&, const std::string& data)> apply;
+    // What a digest covers: the bytes up to the end as reads then find it.
+    std::function<std::string(const std::string& data)> covered;
 };
 
-class ShrinkingFile : public testing::TestWithParam<Shrink> {};
+std::vector<Change> changes() {
+    const std::string tail = randomBytes(5000, 32);
+    return {
+        {"shrunkToEmpty", [](const auto& p, const auto&) { std::filesystem::resize_file(p, 0); },
+         [](const auto& d) { return d.substr(0, kHashReadBlockSize); }},
+        {"shrunkInsideSecondBlock",
+         [](const auto& p, const auto&) {
+             std::filesystem::resize_file(p, kHashReadBlockSize + 1000);
+         },
+         [](const auto& d) { return d.substr(0, kHashReadBlockSize + 1000); }},
+        {"grown",
+         [tail](const auto& p, const auto&) {
+             std::ofstream(p, std::ios::binary | std::ios::app) << tail;
+         },
+         [tail](const auto& d) { return d + tail; }},
+    };
+}
+
+void PrintTo(const Change& change, std::ostream* out) {
+    *out << change.name;
+}
+
+class ChangedWhileRead : public testing::TestWithParam<Change> {};
 
 }  // namespace
 
-TEST_P(ShrinkingFile, digestCoversTheBytesRead) {
+TEST_P(ChangedWhileRead, digestReadsToTheNewEndAndTheIdentityDiffers) {
     useNoLibrary();
     TempDir dir;
     const std::string data = randomBytes(3 * kHashReadBlockSize, 30);
-    const auto path = dir.write("shrinks.bin", data);
+    const auto path = dir.write("changes.bin", data);
     for (Kind kind : {Kind::Crc32, Kind::Md5, Kind::Sha1}) {
-        dir.write("shrinks.bin", data);
+        dir.write("changes.bin", data);
         FileStream file(path);
-        InterferingStream stream(file,
-                                 [&] { std::filesystem::resize_file(path, GetParam().newSize); });
-        std::string text;
-        ASSERT_NO_THROW(text = hashAs(kind, stream));
-        EXPECT_EQ(text, hashAs(kind, data.substr(0, GetParam().expectedBytes))) << kindName(kind);
+        const FileIdentity atStart = file.identity();
+        InterferingStream stream(file, [&] { GetParam().apply(path, data); });
+        EXPECT_EQ(hashAs(kind, stream), hashAs(kind, GetParam().covered(data))) << kindName(kind);
+        EXPECT_NE(file.identity(), atStart) << kindName(kind);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ShrinkingFile,
-                         testing::Values(Shrink{"toEmpty", 0, kHashReadBlockSize},
-                                         Shrink{"insideSecondBlock", kHashReadBlockSize + 1000,
-                                                kHashReadBlockSize + 1000}),
-                         [](const testing::TestParamInfo<Shrink>& info) {
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedWhileRead, testing::ValuesIn(changes()),
+                         [](const testing::TestParamInfo<Change>& info) {
                              return info.param.name;
                          });
+
+TEST(FileStream, identityOfAnUnchangedFileStaysAfterReading) {
+    TempDir dir;
+    FileStream file(dir.write("f", randomBytes(kHashReadBlockSize + 1, 33)));
+    const FileIdentity atStart = file.identity();
+    EXPECT_EQ(atStart.size, static_cast<std::int64_t>(kHashReadBlockSize + 1));
+    hashAs(Kind::Crc32, file);
+    EXPECT_EQ(file.identity(), atStart);
+}
+
+TEST(FileStream, identityDiffersAfterOnlyTheModificationTimeChanged) {
+    TempDir dir;
+    const auto path = dir.write("f", "same bytes");
+    FileStream file(path);
+    const FileIdentity atStart = file.identity();
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    const FileIdentity after = file.identity();
+    EXPECT_EQ(after.size, atStart.size);
+    EXPECT_EQ(after.file, atStart.file);
+    EXPECT_NE(after, atStart);
+}
+
+// /proc/self/mem is a regular file whose first page (address 0) is never
+// mapped: reading it fails with EIO, a real read error on demand.
+TEST(FileStream, readErrorThrowsWithTheSystemsReason) {
+    useNoLibrary();
+    for (Kind kind : {Kind::Crc32, Kind::Md5, Kind::Sha1}) {
+        FileStream file("/proc/self/mem");
+        try {
+            hashAs(kind, file);
+            ADD_FAILURE() << kindName(kind) << ": no error";
+        } catch (const FileStreamError& e) {
+            EXPECT_STREQ(e.what(), "Cannot read the file: Input/output error") << kindName(kind);
+        }
+    }
+}
 
 TEST(FileStream, abortedReadsEndTheDigestWithoutError) {
     useNoLibrary();

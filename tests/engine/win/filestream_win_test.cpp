@@ -150,3 +150,81 @@ TEST(WinFileStream, namedPipeIsRefused) {
     ASSERT_TRUE(server.ok()) << ::GetLastError();
     EXPECT_NE(openErrorText(name).find("it is a device or a pipe, not a file"), std::string::npos);
 }
+
+namespace {
+
+// A change made through another program's handle while the stream is open.
+struct WinChange {
+    const char* name;
+    bool (*apply)(HANDLE other);
+};
+
+void PrintTo(const WinChange& change, std::ostream* out) {
+    *out << change.name;
+}
+
+class WinChangedWhileOpen : public testing::TestWithParam<WinChange> {};
+
+bool appendFour(HANDLE other) {
+    DWORD written = 0;
+    return ::SetFilePointer(other, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+           ::WriteFile(other, "more", 4, &written, nullptr) && written == 4;
+}
+
+bool cutToTwoBytes(HANDLE other) {
+    return ::SetFilePointer(other, 2, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           ::SetEndOfFile(other);
+}
+
+// Same size and bytes, only a later last write time.
+bool laterWriteTime(HANDLE other) {
+    FILETIME written{};
+    if (!::GetFileTime(other, nullptr, nullptr, &written))
+        return false;
+    ULARGE_INTEGER t{};
+    t.LowPart = written.dwLowDateTime;
+    t.HighPart = written.dwHighDateTime;
+    t.QuadPart += 2ull * 10000000;  // two seconds in 100 ns ticks
+    written.dwLowDateTime = t.LowPart;
+    written.dwHighDateTime = t.HighPart;
+    return ::SetFileTime(other, nullptr, nullptr, &written);
+}
+
+}  // namespace
+
+TEST(WinFileStream, identityOfAnUnchangedFileStaysAfterReadingToTheEnd) {
+    TempDir dir;
+    FileStream stream(dir.write("same.bin", "123456789"));
+    const FileIdentity atStart = stream.identity();
+    EXPECT_EQ(atStart.size, 9);
+    EXPECT_NE(atStart.file, 0u);
+    EXPECT_EQ(hashAs(Kind::Crc32, stream), "CBF43926");
+    char byte = 0;
+    EXPECT_EQ(stream.read(&byte, 1), 0u) << "a read at the end is no error";
+    EXPECT_EQ(stream.identity(), atStart);
+}
+
+TEST_P(WinChangedWhileOpen, identityDiffers) {
+    TempDir dir;
+    const fs::path path = dir.write("changes.bin", "abcdef");
+    FileStream stream(path);
+    const FileIdentity atStart = stream.identity();
+    {
+        Handle other(openOther(path, GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE));
+        ASSERT_TRUE(other.ok()) << ::GetLastError();
+        ASSERT_TRUE(GetParam().apply(other.get())) << ::GetLastError();
+    }
+    const FileIdentity after = stream.identity();
+    EXPECT_EQ(after.volume, atStart.volume);
+    EXPECT_EQ(after.file, atStart.file);
+    EXPECT_NE(after, atStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WinChangedWhileOpen,
+                         testing::Values(WinChange{"appended", appendFour},
+                                         WinChange{"truncated", cutToTwoBytes},
+                                         WinChange{"touched", laterWriteTime}),
+                         [](const testing::TestParamInfo<WinChange>& info) {
+                             return info.param.name;
+                         });
