@@ -41,7 +41,7 @@ EvpDigest::EvpDigest(const cryptolib::Functions& functions, cryptolib::Kind kind
     }
     if (!ctx_ || f_.digestInit(ctx_, algorithm(f_, kind), nullptr) != 1) {
         release();
-        throw DigestError("EVP_DigestInit_ex error");
+        throw DigestRefused("EVP_DigestInit_ex error");
     }
 }
 

@@ -8,7 +8,7 @@
 
 class EvpDigest {
 public:
-    // Prepares and starts a context. Throws DigestError
+    // Prepares and starts a context. Throws DigestRefused
     // ("EVP_DigestInit_ex error") when the library refuses.
     EvpDigest(const cryptolib::Functions& functions, cryptolib::Kind kind);
     ~EvpDigest();

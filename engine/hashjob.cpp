@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
+#include <vector>
 
 #include "filestream.h"
 #include "idhash.h"
@@ -30,6 +32,12 @@ struct CryptoLibraryRelease {
     CryptoLibraryRelease(const CryptoLibraryRelease&) = delete;
     CryptoLibraryRelease& operator=(const CryptoLibraryRelease&) = delete;
     ~CryptoLibraryRelease() { UnLoadOpenSSLLibrary(); }
+};
+
+// The file is not the one the job started on: the digests would mix versions.
+class FileChangedError : public std::runtime_error {
+public:
+    FileChangedError() : std::runtime_error("the file changed while it was read") {}
 };
 
 // How long abandon() waits for a worker that is stuck outside our reach (a
@@ -90,11 +98,25 @@ void TCalculate::step(Fn&& fn) {
         Qt::BlockingQueuedConnection);
 }
 
-QString TCalculate::hashTurn(HashTurn turn, FileStream& stream) {
-    // Every digest reads the whole file, each from its first byte.
-    const auto digest = [&stream](TIdHash&& hash) {
+QString TCalculate::hashTurn(HashTurn turn, FileStream& stream, const FileIdentity& atStart) {
+    // Every digest reads the whole file, each from its first byte, and counts
+    // only if the file is still the version the job started on.
+    const auto digest = [&stream, &atStart](TIdHash&& hash) {
         stream.seek(0);
-        return QString::fromStdString(hash.HashStreamAsHex(stream));
+        const std::string text = hash.HashStreamAsHex(stream);
+        if (stream.identity() != atStart) {
+            throw FileChangedError();
+        }
+        return QString::fromStdString(text);
+    };
+    // A policy of the library may refuse SHA-256 or SHA-512 (no built-in
+    // code stands in for them): the field says so and the job goes on.
+    const auto libraryOnly = [&digest](TIdHash&& hash) {
+        try {
+            return digest(std::move(hash));
+        } catch (const DigestRefused& refused) {
+            return QString::fromLatin1(refused.what());
+        }
     };
     switch (turn) {
         case HashTurn::CRC32:
@@ -107,12 +129,12 @@ QString TCalculate::hashTurn(HashTurn turn, FileStream& stream) {
             if (!TIdHashSHA256::IsAvailable()) {
                 return QStringLiteral("HashSHA256 isn't available!");
             }
-            return digest(TIdHashSHA256());
+            return libraryOnly(TIdHashSHA256());
         case HashTurn::SHA512:
             if (!TIdHashSHA512::IsAvailable()) {
                 return QStringLiteral("HashSHA512 isn't available!");
             }
-            return digest(TIdHashSHA512());
+            return libraryOnly(TIdHashSHA512());
     }
     return {};
 }
@@ -122,6 +144,7 @@ void TCalculate::CalculateNow() {
 
     const std::uint32_t startTick = platform::tickCountMs();
     QString failure;
+    std::vector<HashTurn> shown;
     try {
         const CryptoLibraryRelease cryptoRelease;
         // The library's outcome is not tested here: it shows in the
@@ -144,6 +167,8 @@ void TCalculate::CalculateNow() {
             }
         } unregister{*this};
 
+        // Each pass is checked against this; a change fails the job.
+        const FileIdentity atStart = stream.identity();
         for (int i = 0; i < kHashTurnCount; ++i) {
             const auto turn = static_cast<HashTurn>(i);
             if (abandoned_.load(std::memory_order_acquire)) {
@@ -154,9 +179,19 @@ void TCalculate::CalculateNow() {
             if (!switches_->enabled(turn)) {
                 continue;
             }
-            const QString temp = hashTurn(turn, stream);
+            const QString temp = hashTurn(turn, stream, atStart);
             step([turn, &temp](HashJobView& view) { view.hashJobResult(turn, temp); });
+            shown.push_back(turn);
         }
+    } catch (const FileChangedError& error) {
+        failure = QString::fromLatin1(error.what());
+        // The results shown so far are of a version the file no longer has:
+        // none of them may stay as if it were the file's digest.
+        step([&shown](HashJobView& view) {
+            for (const HashTurn turn : shown) {
+                view.hashJobResult(turn, QString());
+            }
+        });
     } catch (const std::exception& error) {
         failure = QString::fromLocal8Bit(error.what());
         if (failure.isEmpty()) {

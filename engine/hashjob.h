@@ -11,6 +11,7 @@
 #include <mutex>
 
 class FileStream;
+struct FileIdentity;
 
 // The turns of a job, in the order they run.
 enum class HashTurn { CRC32, MD5, SHA1, SHA256, SHA512 };
@@ -43,7 +44,8 @@ class HashJobView {
 public:
     // Start step: the busy indicators.
     virtual void hashJobStarted() = 0;
-    // Result step: `text` goes into the turn's field.
+    // Result step: `text` goes into the turn's field. An empty text clears a
+    // field shown earlier (its digest is of a version the file no longer has).
     virtual void hashJobResult(HashTurn turn, const QString& text) = 0;
     // Finish step: back to idle; `statusText` is "Elapsed time: 1.234 sec",
     // or "Error: <reason>" after a job that failed.
@@ -81,7 +83,7 @@ protected:
 
 private:
     void CalculateNow();
-    QString hashTurn(HashTurn turn, FileStream& stream);
+    QString hashTurn(HashTurn turn, FileStream& stream, const FileIdentity& atStart);
     template <typename Fn>
     void step(Fn&& fn);
 

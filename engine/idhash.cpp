@@ -1,7 +1,8 @@
 #include "idhash.h"
 
-#include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "crc32.h"
 #include "cryptolib.h"
@@ -22,20 +23,17 @@ unsigned char* readBuffer() {
     return buffer.get();
 }
 
-// Feeds the bytes from the position to the end (as the size was when the
-// digest started), stopping early at a read that yields nothing.
+// Feeds the bytes from the position until a read yields none. Not bounded
+// by a size taken beforehand: pseudo-files report size 0 yet have content,
+// and whether the file changed meanwhile is for the caller to check.
 template <typename Feed>
 void consume(Stream& stream, Feed&& feed) {
-    std::int64_t remaining = stream.size() - stream.position();
     unsigned char* buffer = readBuffer();
-    while (remaining > 0) {
-        const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(remaining, static_cast<std::int64_t>(kReadBlock)));
-        const std::size_t got = stream.read(buffer, want);
+    for (;;) {
+        const std::size_t got = stream.read(buffer, kReadBlock);
         if (got == 0)
             break;
         feed(buffer, got);
-        remaining -= static_cast<std::int64_t>(got);
     }
 }
 
@@ -53,6 +51,27 @@ std::string hashBuiltIn(BuiltIn digest, Stream& stream) {
     return hexText(bytes.data(), bytes.size());
 }
 
+// The library's code when it offers the kind and agrees to start it, else
+// the built-in code. A refusal comes before any byte is read, so the
+// built-in digest starts from the same position.
+template <typename BuiltIn>
+std::string hashPreferringLibrary(cryptolib::Kind kind, BuiltIn builtIn, Stream& stream) {
+    const cryptolib::Functions f = cryptolib::resolved();
+    if (f.offers(kind)) {
+        std::optional<EvpDigest> digest;
+        try {
+            digest.emplace(f, kind);
+        } catch (const DigestRefused&) {
+        }
+        if (digest) {
+            consume(stream,
+                    [&digest](const unsigned char* p, std::size_t n) { digest->update(p, n); });
+            return digest->finishHex();
+        }
+    }
+    return hashBuiltIn(std::move(builtIn), stream);
+}
+
 }  // namespace
 
 std::string TIdHashCRC32::HashStreamAsHex(Stream& stream) {
@@ -64,17 +83,11 @@ std::string TIdHashCRC32::HashStreamAsHex(Stream& stream) {
 }
 
 std::string TIdHashMessageDigest5::HashStreamAsHex(Stream& stream) {
-    const cryptolib::Functions f = cryptolib::resolved();
-    if (f.offers(cryptolib::Kind::Md5))
-        return hashThroughLibrary(f, cryptolib::Kind::Md5, stream);
-    return hashBuiltIn(Md5(), stream);
+    return hashPreferringLibrary(cryptolib::Kind::Md5, Md5(), stream);
 }
 
 std::string TIdHashSHA1::HashStreamAsHex(Stream& stream) {
-    const cryptolib::Functions f = cryptolib::resolved();
-    if (f.offers(cryptolib::Kind::Sha1))
-        return hashThroughLibrary(f, cryptolib::Kind::Sha1, stream);
-    return hashBuiltIn(Sha1(), stream);
+    return hashPreferringLibrary(cryptolib::Kind::Sha1, Sha1(), stream);
 }
 
 bool TIdHashSHA256::IsAvailable() {

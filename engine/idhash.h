@@ -16,16 +16,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The library refused to start a digest ("EVP_DigestInit_ex error"), as it
+// does for algorithms that its configured policy forbids (a FIPS setting
+// refuses MD5, or every digest when no FIPS provider is there). MD5 and SHA-1
+// then run on the built-in code; SHA-256 and SHA-512 throw this.
+class DigestRefused : public DigestError {
+public:
+    using DigestError::DigestError;
+};
+
 // The size of the reads that feed every digest (one reused buffer per thread).
 inline constexpr std::size_t kHashReadBlockSize = 256 * 1024;
 
 class TIdHash {
 public:
     virtual ~TIdHash() = default;
-    // Digests `stream` from its current position to its end (64-bit counts)
-    // and returns the text. The position is left where reading stopped. A
-    // read that yields no bytes ends the input early without an error.
-    // Throws DigestError on a crypto-library failure.
+    // Digests `stream` from its current position until a read yields no
+    // bytes (its end as it is then, not a size taken beforehand) and returns
+    // the text. The position is left where reading stopped. Throws
+    // DigestError on a crypto-library failure; a read error propagates.
     virtual std::string HashStreamAsHex(Stream& stream) = 0;
 };
 
@@ -35,8 +44,8 @@ public:
     std::string HashStreamAsHex(Stream& stream) override;
 };
 
-// MD5 (RFC 1321): through the crypto library when it is loaded and offers
-// it, else built in. The choice is made at every call.
+// MD5 (RFC 1321): through the crypto library when it is loaded, offers it
+// and agrees to start it, else built in. The choice is made at every call.
 class TIdHashMessageDigest5 final : public TIdHash {
 public:
     std::string HashStreamAsHex(Stream& stream) override;
@@ -49,7 +58,8 @@ public:
 };
 
 // SHA-256 (FIPS 180-4): the crypto library only. HashStreamAsHex throws
-// DigestError("HashSHA256 isn't available!") when IsAvailable() is false.
+// DigestError("HashSHA256 isn't available!") when IsAvailable() is false,
+// and DigestRefused when the library refuses to start it.
 class TIdHashSHA256 final : public TIdHash {
 public:
     static bool IsAvailable();

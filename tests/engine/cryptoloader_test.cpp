@@ -208,19 +208,26 @@ namespace {
 struct FailingCall {
     int call;
     const char* message;
+    // A refusal to start: MD5 and SHA-1 run on the built-in code instead.
+    bool builtInStandsIn;
 };
 
 class LibraryCallFails : public CryptoLoader, public testing::WithParamInterface<FailingCall> {};
 
 }  // namespace
 
-TEST_P(LibraryCallFails, digestThrowsItsMessage) {
+TEST_P(LibraryCallFails, md5AndSha1FallBackOnlyWhenRefusedAtStart_otherwiseTheMessage) {
     setCryptoSearch(CryptoSearch{{kNoSha512Dir}, false});
     ASSERT_TRUE(LoadOpenSSLLibrary());
     const ShimControls shim = shimControls();
     ASSERT_TRUE(shim.fail);
     shim.fail(GetParam().call);
-    for (Kind kind : {Kind::Md5, Kind::Sha1, Kind::Sha256}) {
+    for (const auto& [kind, standard] :
+         {std::pair{Kind::Md5, kMd5Abc}, std::pair{Kind::Sha1, kSha1Abc}}) {
+        if (GetParam().builtInStandsIn) {
+            EXPECT_EQ(hashAs(kind, "abc"), standard) << kindName(kind);
+            continue;
+        }
         try {
             hashAs(kind, "abc");
             ADD_FAILURE() << kindName(kind) << ": no error";
@@ -228,12 +235,21 @@ TEST_P(LibraryCallFails, digestThrowsItsMessage) {
             EXPECT_STREQ(e.what(), GetParam().message) << kindName(kind);
         }
     }
+    // SHA-256 has no built-in code: the failure always reaches the caller,
+    // and only a refusal at the start is a DigestRefused.
+    try {
+        hashAs(Kind::Sha256, "abc");
+        ADD_FAILURE() << "SHA256: no error";
+    } catch (const DigestError& e) {
+        EXPECT_STREQ(e.what(), GetParam().message);
+        EXPECT_EQ(dynamic_cast<const DigestRefused*>(&e) != nullptr, GetParam().builtInStandsIn);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, LibraryCallFails,
-                         testing::Values(FailingCall{1, "EVP_DigestInit_ex error"},
-                                         FailingCall{2, "EVP_DigestUpdate error"},
-                                         FailingCall{3, "EVP_DigestFinal_ex error"}),
+                         testing::Values(FailingCall{1, "EVP_DigestInit_ex error", true},
+                                         FailingCall{2, "EVP_DigestUpdate error", false},
+                                         FailingCall{3, "EVP_DigestFinal_ex error", false}),
                          [](const testing::TestParamInfo<FailingCall>& info) {
                              return std::to_string(info.param.call);
                          });
