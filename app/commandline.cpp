@@ -5,8 +5,9 @@
 #include "filename.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #endif
 
 CommandLineArguments processArguments(int argc, char** argv) {
