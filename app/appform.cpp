@@ -10,7 +10,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include "commandline.h"
 #include "feedbackform.h"
 #include "filedialogs.h"
+#include "filename.h"
 #include "folders.h"
 #include "fonts.h"
 #include "hashreport.h"
@@ -143,9 +143,11 @@ void fitDigestFields(const std::vector<QWidget*>& fields, const QLineEdit* wides
 
 }  // namespace
 
-TAppForm::TAppForm(const QStringList& arguments, std::filesystem::path settingsFolder,
+TAppForm::TAppForm(CommandLineArguments arguments, std::filesystem::path settingsFolder,
                    QWidget* parent)
-    : QMainWindow(parent), arguments_(arguments), settingsFolder_(std::move(settingsFolder)) {
+    : QMainWindow(parent),
+      arguments_(std::move(arguments)),
+      settingsFolder_(std::move(settingsFolder)) {
     setObjectName(QStringLiteral("AppForm"));
     buildControls();
     buildMenus();
@@ -564,14 +566,18 @@ void TAppForm::showEvent(QShowEvent* event) {
 void TAppForm::FormShow() {
     // The status bar is the lowest of the two bottom bars.
     StatusBar1->raise();
-    const QString fileName = joinCommandLineArguments(arguments_);
-    if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
-        Ekle(fileName);
+    if (const std::optional<std::filesystem::path> file = commandLineFile(arguments_)) {
+        Ekle(*file);
     }
     MemoHash->setFocus();
 }
 
 void TAppForm::Ekle(const QString& filename) {
+    Ekle(nativeFileName(filename));
+}
+
+void TAppForm::Ekle(const std::filesystem::path& file) {
+    const QString filename = displayFileName(file);
     Button3->setEnabled(false);
     QCoreApplication::processEvents();
     for (QWidget* field :
@@ -587,9 +593,9 @@ void TAppForm::Ekle(const QString& filename) {
     }
     Edit1->setText(filename);
     Edit1->home(false);
-    Edit7->setText(formatFileSize(fileSizeOrMinusOne(filename)) + QStringLiteral(" bytes"));
+    Edit7->setText(formatFileSize(fileSizeOrMinusOne(file)) + QStringLiteral(" bytes"));
     jobs_.removeAll(nullptr);
-    jobs_.append(new TCalculate(this, switches_, filename));
+    jobs_.append(new TCalculate(this, switches_, filename, file));
 }
 
 void TAppForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -607,18 +613,23 @@ void TAppForm::dropEvent(QDropEvent* event) {
     }
     // The window holds one file's results: the first item that is no folder.
     for (const QUrl& url : event->mimeData()->urls()) {
-        const QString path = url.toLocalFile();
-        if (path.isEmpty() || QFileInfo(path).isDir()) {
+        const std::optional<std::filesystem::path> file = localFileOfUrl(url);
+        if (!file || isExistingFolder(*file)) {
             continue;
         }
-        Ekle(path);
+        Ekle(*file);
         return;
     }
 }
 
 void TAppForm::Button3Click() {
-    if (const std::optional<QString> fileName = runFileDialog(*OpenDialog1)) {
-        Ekle(*fileName);
+    const std::optional<QUrl> chosen = runOpenFileDialog(*OpenDialog1);
+    if (!chosen) {
+        return;
+    }
+    if (const std::optional<std::filesystem::path> file = localFileOfUrl(*chosen)) {
+        // A dialog that gives the name as text (GTK's) has decoded it as UTF-8.
+        Ekle(recoverDecodedName(*file));
     }
 }
 

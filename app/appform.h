@@ -5,13 +5,13 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <QStringList>
 #include <memory>
 
 #include <filesystem>
 
 #include "appsettings.h"
 #include "casefields.h"
+#include "commandline.h"
 #include "hashjob.h"
 
 class QAction;
@@ -31,14 +31,19 @@ class TAppForm final : public QMainWindow, private HashJobView {
     Q_OBJECT
 
 public:
-    // `arguments`: the command line without the program's own path.
-    // `settingsFolder`: where "settings.ini" lives; empty to choose it as the
-    // program does (its own folder when writable, else the per-user one).
-    explicit TAppForm(const QStringList& arguments, std::filesystem::path settingsFolder = {},
+    // `arguments`: the command line without the program's own path, as the
+    // process received it. `settingsFolder`: where "settings.ini" lives;
+    // empty to choose it as the program does (its own folder when writable,
+    // else the per-user one).
+    explicit TAppForm(CommandLineArguments arguments, std::filesystem::path settingsFolder = {},
                       QWidget* parent = nullptr);
     ~TAppForm() override;
 
-    // Takes a file: shows its path and size and starts hashing it.
+    // Takes a file: shows its path and size and starts hashing it. The job
+    // opens `file` as the system names it; the window shows it as text.
+    void Ekle(const std::filesystem::path& file);
+    // The same for a name given as text (one that the system's encoding
+    // turns back into the file's own name).
     void Ekle(const QString& filename);
 
     // The report of all results (Results menu).
@@ -144,7 +149,7 @@ private:
     void hashJobResult(HashTurn turn, const QString& text) override;
     void hashJobFinished(const QString& statusText) override;
 
-    QStringList arguments_;
+    CommandLineArguments arguments_;
     std::filesystem::path settingsFolder_;
     std::unique_ptr<AppSettings> settings_;
     bool shown_ = false;

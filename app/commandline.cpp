@@ -1,18 +1,70 @@
 #include "commandline.h"
 
-QString joinCommandLineArguments(const QStringList& arguments) {
-    QString joined;
-    for (const QString& argument : arguments) {
-        joined += QLatin1Char(' ') + argument;
+#include <type_traits>
+
+#include "filename.h"
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
+CommandLineArguments processArguments(int argc, char** argv) {
+    CommandLineArguments arguments;
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (words) {
+        for (int i = 1; i < count; ++i) {
+            arguments.emplace_back(words[i]);
+        }
+        ::LocalFree(words);
     }
-    // Blanks and control characters: every unit up to U+0020.
-    qsizetype begin = 0;
-    qsizetype end = joined.size();
-    while (begin < end && joined.at(begin).unicode() <= 0x20) {
+#else
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+#endif
+    return arguments;
+}
+
+CommandLineArgument joinCommandLineArguments(const CommandLineArguments& arguments) {
+    CommandLineArgument joined;
+    for (const CommandLineArgument& argument : arguments) {
+        if (&argument != &arguments.front()) {
+            joined += ' ';
+        }
+        joined += argument;
+    }
+    return joined;
+}
+
+CommandLineArgument trimCommandLineText(const CommandLineArgument& text) {
+    // Blanks and control characters: every unit up to U+0020; bytes of
+    // UTF-8 sequences are above it once read unsigned.
+    const auto blank = [](CommandLineArgument::value_type unit) {
+        return static_cast<std::make_unsigned_t<CommandLineArgument::value_type>>(unit) <= 0x20;
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin])) {
         ++begin;
     }
-    while (end > begin && joined.at(end - 1).unicode() <= 0x20) {
+    while (end > begin && blank(text[end - 1])) {
         --end;
     }
-    return joined.mid(begin, end - begin);
+    return text.substr(begin, end - begin);
+}
+
+std::optional<std::filesystem::path> commandLineFile(const CommandLineArguments& arguments) {
+    const CommandLineArgument joined = joinCommandLineArguments(arguments);
+    for (const CommandLineArgument& text : {joined, trimCommandLineText(joined)}) {
+        if (!text.empty() && isExistingFile(text)) {
+            return std::filesystem::path(text);
+        }
+    }
+    return std::nullopt;
 }

@@ -2,16 +2,19 @@
 
 #include "appform.h"
 #include "checker.h"
+#include "commandline.h"
 #include "namedmutex.h"
 
 int main(int argc, char** argv) {
     // Held for the life of the process and never tested; where the OS has no
     // named mutex (POSIX) the call does nothing.
     CreateNamedMutex("TOLVANE_Pendrel");
+    // Taken before QApplication removes its own options from argv.
+    const CommandLineArguments arguments = processArguments(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Pendrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("pendrel"));
-    TAppForm AppForm(QCoreApplication::arguments().mid(1));
+    TAppForm AppForm(arguments);
     AppForm.show();
     const int result = QApplication::exec();
     // The program does not wait for the update check's answer, but its worker

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QLocale>
 #include <exception>
 #include <filesystem>
@@ -15,15 +14,6 @@
 #include "tickcount.h"
 
 namespace {
-
-std::filesystem::path toFileSystemPath(const QString& name) {
-#ifdef _WIN32
-    return std::filesystem::path(name.toStdWString());
-#else
-    // The bytes the OS knows the name by, not a re-encoding of them.
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
-}
 
 // Releases the crypto library when the job's resources go out of scope; made
 // before the digests and the stream, so it runs after their release.
@@ -53,8 +43,11 @@ QString formatElapsedSeconds(std::uint32_t milliseconds) {
 }
 
 TCalculate::TCalculate(HashJobView* view, std::shared_ptr<const HashSwitches> switches,
-                       const QString& fileName)
-    : HangiDosya(fileName), view_(view), switches_(std::move(switches)) {
+                       const QString& fileName, std::filesystem::path path)
+    : HangiDosya(fileName),
+      HangiDosyaPath(std::move(path)),
+      view_(view),
+      switches_(std::move(switches)) {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     start();
 }
@@ -151,7 +144,7 @@ void TCalculate::CalculateNow() {
         // availability tests of the SHA-256 and SHA-512 turns.
         LoadOpenSSLLibrary();
 
-        FileStream stream(toFileSystemPath(HangiDosya));
+        FileStream stream(HangiDosyaPath);
         {
             std::lock_guard lock(streamMutex_);
             stream_ = &stream;

@@ -7,7 +7,9 @@ FileDialogHandler& handler() {
 }
 }  // namespace
 
-void setFileDialogHandlerForTests(FileDialogHandler h) { handler() = std::move(h); }
+void setFileDialogHandlerForTests(FileDialogHandler h) {
+    handler() = std::move(h);
+}
 
 std::optional<QString> runFileDialog(QFileDialog& dialog) {
     if (handler()) {
@@ -21,4 +23,15 @@ std::optional<QString> runFileDialog(QFileDialog& dialog) {
         return std::nullopt;
     }
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QUrl> runOpenFileDialog(QFileDialog& dialog) {
+    if (handler()) {
+        const std::optional<QString> chosen = runFileDialog(dialog);
+        return chosen ? std::optional<QUrl>(QUrl::fromLocalFile(*chosen)) : std::nullopt;
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedUrls().constFirst();
 }

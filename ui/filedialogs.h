@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -11,6 +12,12 @@
 // returns the choice (std::nullopt for cancel) and may inspect the dialog's
 // set-up (filter, default suffix, options, selected file).
 std::optional<QString> runFileDialog(QFileDialog& dialog);
+
+// The same for a dialog that opens a file, with the choice as the dialog's
+// URL: a platform dialog that hands over URLs (the desktop portal) keeps
+// there the bytes of a name that is not valid UTF-8, which a path as text
+// has lost. A test handler's path comes back as a file URL.
+std::optional<QUrl> runOpenFileDialog(QFileDialog& dialog);
 
 using FileDialogHandler = std::function<std::optional<QString>(QFileDialog&)>;
 void setFileDialogHandlerForTests(FileDialogHandler handler);

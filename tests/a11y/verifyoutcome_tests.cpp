@@ -74,7 +74,7 @@ private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        form_ = std::make_unique<TAppForm>(QStringList{});
+        form_ = std::make_unique<TAppForm>(CommandLineArguments{});
         form_->TimerChecker->stop();
     }
 

@@ -1,7 +1,12 @@
 // The real program, driven from inside by the test hook library: closed
 // while it hashes a file far too big to finish, it must end promptly,
 // cleanly and without a word from Qt about a thread; Reset to Defaults must
-// leave a new instance with the defaults.
+// leave a new instance with the defaults; the file named on the command line
+// is found from the process's own arguments, byte for byte.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -10,6 +15,54 @@
 #include <QTest>
 
 #include "testfiles.h"
+
+namespace {
+
+// Starts the program in `folder` with `arguments` exactly as given (QProcess
+// could pass only text, never a byte that is not UTF-8) and waits for it.
+bool runProgram(const QByteArray& folder, const QList<QByteArray>& arguments,
+                const QProcessEnvironment& environment) {
+    QList<QByteArray> args{QByteArrayLiteral(PENDREL_BINARY)};
+    args += arguments;
+    std::vector<char*> argv;
+    for (QByteArray& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    QList<QByteArray> env;
+    for (const QString& entry : environment.toStringList()) {
+        env << QFile::encodeName(entry);
+    }
+    std::vector<char*> envp;
+    for (QByteArray& entry : env) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return false;
+    }
+    // A guard against a hang only; the program closes itself once idle.
+    const QDeadlineTimer guard(30000);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (guard.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        QTest::qSleep(20);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
 
 class AppExitTest : public QObject {
     Q_OBJECT
@@ -64,6 +117,81 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         QVERIFY2(!errors.contains("QThread"), errors.constData());
         QVERIFY2(!errors.contains("ERROR"), errors.constData());
+    }
+
+    void commandLine_takesTheFileTheArgumentsName_data() {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QList<QByteArray>>("files");  // made in the working folder
+        QTest::addColumn<QByteArray>("taken");         // "" for none
+        const QByteArray notes("notes.txt");
+        const QByteArray styled("-style fusion notes.txt");
+        QTest::newRow("Qt's -style and its value are part of the name")
+            << QList<QByteArray>{"-style", "fusion", "notes.txt"} << QList<QByteArray>{notes}
+            << QByteArray();
+        QTest::newRow("a file named as the whole command line")
+            << QList<QByteArray>{"-style", "fusion", "notes.txt"}
+            << QList<QByteArray>{notes, styled} << styled;
+        QTest::newRow("a file named -session")
+            << QList<QByteArray>{"-session"} << QList<QByteArray>{"-session"}
+            << QByteArray("-session");
+        QTest::newRow("Qt's -session and its value are part of the name")
+            << QList<QByteArray>{"-session", "notes.txt"}
+            << QList<QByteArray>{notes, "-session notes.txt"} << QByteArray("-session notes.txt");
+        QTest::newRow("a file named -reverse beside its sibling")
+            << QList<QByteArray>{"-reverse", "notes.txt"}
+            << QList<QByteArray>{notes, "-reverse notes.txt"} << QByteArray("-reverse notes.txt");
+        QTest::newRow("a name ending in a line feed beside its sibling")
+            << QList<QByteArray>{"notes.txt\n"} << QList<QByteArray>{notes, "notes.txt\n"}
+            << QByteArray("notes.txt\n");
+        QTest::newRow("a name ending in a blank beside its sibling")
+            << QList<QByteArray>{"notes.txt "} << QList<QByteArray>{notes, "notes.txt "}
+            << QByteArray("notes.txt ");
+        QTest::newRow("a name that is not UTF-8")
+            << QList<QByteArray>{"\xff\xfe.bin"} << QList<QByteArray>{"\xff\xfe.bin"}
+            << QByteArray("\xff\xfe.bin");
+    }
+
+    void commandLine_takesTheFileTheArgumentsName() {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QByteArray, taken);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        // Each file holds its own name, so its digest tells which one was read.
+        RawNamedFiles rawFiles(folder);
+        for (const QByteArray& name : files) {
+            rawFiles.write(name, name);
+        }
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PENDREL_CLOSE_HOOK));
+        env.insert(QStringLiteral("PENDREL_TEST_CLOSE_BY"), QStringLiteral("report"));
+        env.insert(QStringLiteral("PENDREL_TEST_MARKER"), marker);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) +
+                       QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+        QVERIFY(runProgram(folder, arguments, env));
+
+        QFile report(marker + QStringLiteral(".report"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(report.readAll());
+        const QString sha256 =
+            taken.isEmpty()
+                ? QString()
+                : QString::fromLatin1(
+                      QCryptographicHash::hash(taken, QCryptographicHash::Sha256).toHex());
+        QVERIFY2(text.contains(QStringLiteral("\nsha256=") + sha256 + QStringLiteral("\n")),
+                 qPrintable(text));
+        if (taken.isEmpty()) {
+            QVERIFY2(text.startsWith(QStringLiteral("file=[None]\n")), qPrintable(text));
+        }
+        if (!taken.isEmpty()) {
+            QVERIFY2(text.contains(QStringLiteral("status=Elapsed time: ")), qPrintable(text));
+        }
     }
 
     void resetToDefaults_newInstanceStartsWithDefaults() {

@@ -79,8 +79,12 @@ private:
 
     void newForm(const QStringList& arguments = {}) {
         QDir(dir_->path()).mkpath(QStringLiteral("settings"));
+        CommandLineArguments native;
+        for (const QString& argument : arguments) {
+            native.push_back(QFile::encodeName(argument).toStdString());
+        }
         form_ = std::make_unique<TAppForm>(
-            arguments,
+            std::move(native),
             QFile::encodeName(dir_->filePath(QStringLiteral("settings/"))).toStdString());
         // No update check reaches out of a test.
         form_->TimerChecker->stop();
@@ -342,6 +346,39 @@ private slots:
         QCOMPARE(form_->Edit2->text(),
                  taken.isEmpty() ? QString() : shownCrc32(taken.left(3).toLatin1()));
         QCOMPARE(beeps_, 0);
+    }
+
+    // A file URL carries the name's own bytes, percent-encoded.
+    void drop_takesTheNameByteForByte_data() {
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QByteArray>("dropped");
+        using Names = QList<QByteArray>;
+        QTest::newRow("a name ending in a line feed beside its sibling")
+            << Names{"notes.txt", "notes.txt\n"} << QByteArray("notes.txt\n");
+        QTest::newRow("a name ending in a blank beside its sibling")
+            << Names{"notes.txt", "notes.txt "} << QByteArray("notes.txt ");
+        QTest::newRow("a name that is not UTF-8")
+            << Names{"\xff\xfe.bin", "\xef\xbf\xbd\xef\xbf\xbd.bin"} << QByteArray("\xff\xfe.bin");
+        QTest::newRow("a folder that is not UTF-8")
+            << Names{"\xe9t\xe9/notes.txt"} << QByteArray("\xe9t\xe9/notes.txt");
+        QTest::newRow("characters that URLs escape")
+            << Names{"a%20b #1?.txt", "a b #1?.txt"} << QByteArray("a%20b #1?.txt");
+    }
+
+    void drop_takesTheNameByteForByte() {
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QByteArray, dropped);
+        const QByteArray folder = QFile::encodeName(dir_->path());
+        RawNamedFiles rawFiles(folder);
+        for (const QByteArray& name : files) {
+            rawFiles.write(name, name);
+        }
+        const QByteArray path = folder + '/' + dropped;
+        sendDrop({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit4->text(), shownDigest(dropped, QCryptographicHash::Sha256));
+        QCOMPARE(form_->Edit7->text(), QStringLiteral("%1 bytes").arg(dropped.size()));
+        QCOMPARE(form_->Edit1->text(), QFile::decodeName(path));
     }
 
     void dropWhileBusy_beepsAndIgnores() {
@@ -672,6 +709,54 @@ private slots:
         QCOMPARE(beeps_, 0);
         QCOMPARE(form_->Edit1->text(), cancel ? QStringLiteral("[None]") : file);
         QCOMPARE(form_->Edit2->text(), cancel ? QString() : shownCrc32("abc"));
+    }
+
+    // A dialog that hands over the name as text has decoded it as UTF-8, so
+    // a byte that is not UTF-8 comes as U+FFFD: the file is found again from
+    // its folder when exactly one entry there decodes to that text.
+    void browse_findsTheFileTheDialogNamed_data() {
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QByteArray>("picked");
+        QTest::addColumn<QByteArray>("taken");  // "" for none
+        using Names = QList<QByteArray>;
+        QTest::newRow("a name ending in a blank beside its sibling")
+            << Names{"notes.txt", "notes.txt "} << QByteArray("notes.txt ")
+            << QByteArray("notes.txt ");
+        QTest::newRow("a name that is not UTF-8")
+            << Names{"\xff\xfe.bin", "other.bin"} << QByteArray("\xff\xfe.bin")
+            << QByteArray("\xff\xfe.bin");
+        QTest::newRow("a name that is not UTF-8 in a folder that is not either")
+            << Names{"\xe9t\xe9/\xff.bin"} << QByteArray("\xe9t\xe9/\xff.bin")
+            << QByteArray("\xe9t\xe9/\xff.bin");
+        QTest::newRow("the replacement character itself")
+            << Names{"\xff.bin", "\xef\xbf\xbd.bin"} << QByteArray("\xef\xbf\xbd.bin")
+            << QByteArray("\xef\xbf\xbd.bin");
+        QTest::newRow("two names that decode alike: neither")
+            << Names{"\xff\xfe.bin", "\xfe\xff.bin"} << QByteArray("\xff\xfe.bin") << QByteArray();
+    }
+
+    void browse_findsTheFileTheDialogNamed() {
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QByteArray, picked);
+        QFETCH(QByteArray, taken);
+        const QByteArray folder = QFile::encodeName(dir_->path());
+        RawNamedFiles rawFiles(folder);
+        for (const QByteArray& name : files) {
+            rawFiles.write(name, name);
+        }
+        setFileDialogHandlerForTests([&](QFileDialog&) -> std::optional<QString> {
+            return QFile::decodeName(folder + '/' + picked);
+        });
+        QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        QVERIFY(waitIdle());
+        QCOMPARE(form_->Edit1->text(), QFile::decodeName(folder + '/' + picked));
+        if (taken.isEmpty()) {
+            QVERIFY2(form_->StatusPanel->text().startsWith(QStringLiteral("Error: ")),
+                     qPrintable(form_->StatusPanel->text()));
+            QVERIFY(form_->Edit4->text().isEmpty());
+        } else {
+            QCOMPARE(form_->Edit4->text(), shownDigest(taken, QCryptographicHash::Sha256));
+        }
     }
 
     void browseMenuWhileBusy_beepsWithoutDialog() {

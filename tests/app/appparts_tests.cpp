@@ -2,12 +2,26 @@
 // elapsed-time text, and the fields that force a letter case.
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "casefields.h"
 #include "commandline.h"
 #include "hashjob.h"
 #include "sizetext.h"
+#include "testfiles.h"
+
+namespace {
+
+CommandLineArguments nativeArguments(const QList<QByteArray>& arguments) {
+    CommandLineArguments native;
+    for (const QByteArray& argument : arguments) {
+        native.push_back(argument.toStdString());
+    }
+    return native;
+}
+
+}  // namespace
 
 class AppPartsTest : public QObject {
     Q_OBJECT
@@ -16,24 +30,87 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void joinCommandLine_data() {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("joined");
-        QTest::newRow("none") << QStringList{} << "";
-        QTest::newRow("one") << QStringList{"/tmp/a.txt"} << "/tmp/a.txt";
-        QTest::newRow("single blanks") << QStringList{"/tmp/my", "file.txt"} << "/tmp/my file.txt";
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QByteArray>("joined");
+        QTest::addColumn<QByteArray>("trimmed");
+        using Args = QList<QByteArray>;
+        QTest::newRow("none") << Args{} << QByteArray() << QByteArray();
+        QTest::newRow("one") << Args{"/tmp/a.txt"} << QByteArray("/tmp/a.txt")
+                             << QByteArray("/tmp/a.txt");
+        QTest::newRow("single blanks")
+            << Args{"/tmp/my", "file.txt"} << QByteArray("/tmp/my file.txt")
+            << QByteArray("/tmp/my file.txt");
         QTest::newRow("empty argument gives two blanks")
-            << QStringList{"/tmp/my", "", "file"} << "/tmp/my  file";
+            << Args{"/tmp/my", "", "file"} << QByteArray("/tmp/my  file")
+            << QByteArray("/tmp/my  file");
         QTest::newRow("control characters and blanks trimmed")
-            << QStringList{"\t\r\n", "/x", " \x1f"} << "/x";
-        QTest::newRow("inner ones kept") << QStringList{"a\tb", "c"} << "a\tb c";
+            << Args{"\t\r\n", "/x", " \x1f"} << QByteArray("\t\r\n /x  \x1f") << QByteArray("/x");
+        QTest::newRow("inner ones kept")
+            << Args{"a\tb", "c"} << QByteArray("a\tb c") << QByteArray("a\tb c");
         QTest::newRow("non-ASCII kept")
-            << QStringList{QString::fromUtf8("/tmp/ä ö")} << QString::fromUtf8("/tmp/ä ö");
+            << Args{"/tmp/\xc3\xa4 \xc3\xb6"} << QByteArray("/tmp/\xc3\xa4 \xc3\xb6")
+            << QByteArray("/tmp/\xc3\xa4 \xc3\xb6");
+        QTest::newRow("bytes above 0x7f are no blanks")
+            << Args{" \xa0x\xa0", "\x85"} << QByteArray(" \xa0x\xa0 \x85")
+            << QByteArray("\xa0x\xa0 \x85");
     }
 
     void joinCommandLine() {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, joined);
-        QCOMPARE(joinCommandLineArguments(arguments), joined);
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, joined);
+        QFETCH(QByteArray, trimmed);
+        const CommandLineArgument text = joinCommandLineArguments(nativeArguments(arguments));
+        QCOMPARE(QByteArray::fromStdString(text), joined);
+        QCOMPARE(QByteArray::fromStdString(trimCommandLineText(text)), trimmed);
+    }
+
+    // Which file the command line names, with files that trimming or
+    // decoding would mistake for one another.
+    void commandLineFile_data() {
+        QTest::addColumn<QList<QByteArray>>("arguments");  // "%D" is the folder
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QByteArray>("taken");  // "" for none
+        using Names = QList<QByteArray>;
+        QTest::newRow("a name ending in a line feed beside its sibling")
+            << Names{"%D/notes.txt\n"} << Names{"notes.txt", "notes.txt\n"}
+            << QByteArray("notes.txt\n");
+        QTest::newRow("a name ending in a blank beside its sibling")
+            << Names{"%D/notes.txt "} << Names{"notes.txt", "notes.txt "}
+            << QByteArray("notes.txt ");
+        QTest::newRow("no name with the line feed: the trimmed text")
+            << Names{"%D/notes.txt\n"} << Names{"notes.txt"} << QByteArray("notes.txt");
+        QTest::newRow("no name with the blanks around: the trimmed text")
+            << Names{"\t", "%D/notes.txt", "\x01"} << Names{"notes.txt"} << QByteArray("notes.txt");
+        QTest::newRow("a name that is not UTF-8")
+            << Names{"%D/\xff\xfe.bin"} << Names{"\xff\xfe.bin", "\xef\xbf\xbd\xef\xbf\xbd.bin"}
+            << QByteArray("\xff\xfe.bin");
+        QTest::newRow("a name ending in a byte above 0x7f, then a blank")
+            << Names{"%D/notes\xa0 "} << Names{"notes", "notes\xa0"} << QByteArray("notes\xa0");
+        QTest::newRow("the whole line names no file")
+            << Names{"-style", "fusion", "%D/notes.txt"} << Names{"notes.txt"} << QByteArray();
+        QTest::newRow("a folder") << Names{"%D/sub"} << Names{"sub/notes.txt"} << QByteArray();
+    }
+
+    void commandLineFile() {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QByteArray, taken);
+        const QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        RawNamedFiles rawFiles(folder);
+        for (const QByteArray& name : files) {
+            rawFiles.write(name, name);
+        }
+        for (QByteArray& argument : arguments) {
+            argument.replace("%D", folder);
+        }
+        const std::optional<std::filesystem::path> file =
+            ::commandLineFile(nativeArguments(arguments));
+        QCOMPARE(file.has_value(), !taken.isEmpty());
+        if (file) {
+            QCOMPARE(QByteArray::fromStdString(file->native()), folder + '/' + taken);
+        }
     }
 
     void sizeText_data() {

@@ -4,12 +4,17 @@
 // Exit the way a user would, and say so on stderr;
 // "reset": in the first instance choose Reset to Defaults and answer Yes; in
 // the instance that starts next (PENDREL_TEST_MARKER exists by then) write
-// the settings it came up with to the marker file + ".report" and close.
+// the settings it came up with to the marker file + ".report" and close;
+// "report": once the window is shown and idle (the command line's file, if
+// any, hashed), write the file it took, its SHA-256 and the status text to
+// the marker file + ".report" and close.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +77,20 @@ void resetStep(QWidget* window) {
     window->close();
 }
 
+void reportStep(QWidget* window) {
+    const auto text = [window](const char* name) {
+        return window->findChild<QLineEdit*>(QLatin1String(name))->text();
+    };
+    QFile report(qEnvironmentVariable("PENDREL_TEST_MARKER") + QStringLiteral(".report"));
+    report.open(QIODevice::WriteOnly);
+    report.write(QStringLiteral("file=%1\nsha256=%2\nstatus=%3\n")
+                     .arg(text("Edit1"), text("Edit4"),
+                          window->findChild<QLabel*>(QStringLiteral("StatusPanel"))->text())
+                     .toUtf8());
+    report.close();
+    window->close();
+}
+
 void installCloseHook() {
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(10);
@@ -90,6 +109,14 @@ void installCloseHook() {
             return;
         }
         const auto* browse = window->findChild<QPushButton*>(QStringLiteral("Button3"));
+        if (qEnvironmentVariable("PENDREL_TEST_CLOSE_BY") == QLatin1String("report")) {
+            // The command line's job starts while the window is first shown.
+            if (window->isVisible() && browse && browse->isEnabled()) {
+                poll->stop();
+                reportStep(window);
+            }
+            return;
+        }
         const auto* progress = window->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
         if (!browse || !progress || browse->isEnabled() || !progress->isVisible()) {
             return;

@@ -2,10 +2,14 @@
 // (Qt's hashes and a CRC-32 table of our own, not the engine under test).
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -28,6 +32,47 @@ inline QString writeSparseFile(const QDir& dir, const QString& name, qint64 size
     }
     return path;
 }
+
+// Files whose names are taken byte for byte, so they need not be UTF-8 (QFile
+// can't make such a name). Qt's folder listing skips those names, so a
+// QTemporaryDir can't remove them: these go when the object does.
+class RawNamedFiles {
+public:
+    explicit RawNamedFiles(QByteArray folder) : folder_(std::move(folder)) {}
+    RawNamedFiles(const RawNamedFiles&) = delete;
+    RawNamedFiles& operator=(const RawNamedFiles&) = delete;
+    ~RawNamedFiles() {
+        for (auto it = paths_.crbegin(); it != paths_.crend(); ++it) {
+            if (::unlink(it->constData()) != 0) {
+                ::rmdir(it->constData());
+            }
+        }
+    }
+
+    // `name` may hold "/": the folders on the way are made too.
+    QByteArray write(const QByteArray& name, const QByteArray& bytes) {
+        QByteArray path = folder_;
+        const QList<QByteArray> parts = name.split('/');
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            path += '/' + parts[i];
+            if (::mkdir(path.constData(), 0700) == 0) {
+                paths_ << path;
+            }
+        }
+        path += '/' + parts.constLast();
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, bytes.constData(), bytes.size()) != bytes.size()) {
+            qFatal("can't write %s", path.constData());
+        }
+        ::close(fd);
+        paths_ << path;
+        return path;
+    }
+
+private:
+    QByteArray folder_;
+    QList<QByteArray> paths_;
+};
 
 inline QString expectedCrc32(const QByteArray& bytes) {
     static const auto table = [] {

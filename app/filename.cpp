@@ -1,0 +1,91 @@
+#include "filename.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <system_error>
+
+std::filesystem::path nativeFileName(const QString& name) {
+#ifdef _WIN32
+    return std::filesystem::path(name.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+QString displayFileName(const std::filesystem::path& name) {
+#ifdef _WIN32
+    return QString::fromStdWString(name.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name.native()));
+#endif
+}
+
+std::optional<std::filesystem::path> localFileOfUrl(const QUrl& url) {
+    if (!url.isLocalFile()) {
+        return std::nullopt;
+    }
+    const QString local = url.toLocalFile();
+    if (local.isEmpty()) {
+        return std::nullopt;
+    }
+#ifndef _WIN32
+    // A host makes it a network path, which Qt spells out; the path alone
+    // is taken byte for byte.
+    if (url.host().isEmpty()) {
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        return std::filesystem::path(bytes.toStdString());
+    }
+#endif
+    return nativeFileName(local);
+}
+
+std::filesystem::path recoverDecodedName(const std::filesystem::path& name) {
+#ifdef _WIN32
+    // UTF-16 names reach QString whole: nothing was lost.
+    return name;
+#else
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
+        return name;
+    }
+    const auto decoded = [](const std::filesystem::path& part) {
+        return QFile::decodeName(QByteArray::fromStdString(part.native()));
+    };
+    std::filesystem::path found;
+    for (const std::filesystem::path& part : name) {
+        std::filesystem::path next = found / part;
+        const QString wanted = decoded(part);
+        if (wanted.contains(QChar::ReplacementCharacter) &&
+            !std::filesystem::exists(std::filesystem::symlink_status(next, error))) {
+            std::optional<std::filesystem::path> match;
+            bool ambiguous = false;
+            std::filesystem::directory_iterator entries(found.empty() ? "." : found, error);
+            for (const auto end = std::filesystem::directory_iterator(); !error && entries != end;
+                 entries.increment(error)) {
+                const std::filesystem::path entry = entries->path().filename();
+                if (decoded(entry) == wanted) {
+                    ambiguous = ambiguous || match.has_value();
+                    match = entry;
+                }
+            }
+            if (!match || ambiguous) {
+                return name;
+            }
+            next = found / *match;
+        }
+        found = std::move(next);
+    }
+    return found;
+#endif
+}
+
+bool isExistingFile(const std::filesystem::path& name) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(name, error);
+}
+
+bool isExistingFolder(const std::filesystem::path& name) {
+    std::error_code error;
+    return std::filesystem::is_directory(name, error);
+}
