@@ -155,19 +155,24 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
     QString failure;
     bool tooLarge = false;
     QByteArray body;
+    // The first failure ends the call; abort() may emit the reply's signals
+    // again, which then find the call over.
     const auto fail = [&](const QString& why) {
-        if (failure.isEmpty()) {
-            failure = why;
+        if (!failure.isEmpty()) {
+            return;
         }
+        failure = why;
         reply->abort();
         // abort() from inside one of the reply's own signals does not always
         // finish the reply at once; the call is over either way.
         loop.quit();
     };
     const auto failTooLarge = [&] {
-        tooLarge = true;
-        fail(QStringLiteral("The server's answer is larger than %1 KiB")
-                 .arg(kMaxAnswerBytes / 1024));
+        if (failure.isEmpty()) {
+            tooLarge = true;
+            fail(QStringLiteral("The server's answer is larger than %1 KiB")
+                     .arg(kMaxAnswerBytes / 1024));
+        }
     };
     QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
         fail(QStringLiteral("Timed out: no data from the server for %1 ms").arg(timeout));

@@ -37,9 +37,9 @@ bool mayRetryOverPlainHttp(const std::exception& secureError);
 // response body. "https://" addresses (scheme in any case) use the secure
 // transport, everything else the plain one. On the secure transport every
 // HTTP status that arrives returns its body; the plain one raises on 300 and
-// above. Blocks the calling thread (any
-// thread) on a local event loop until the answer is in, the time-out passes,
-// or a hard deadline of twice the time-out. Throws PostFormError.
+// above. Blocks the calling thread (any thread) on a local event loop until
+// the answer is in, the time-out passes, or a hard deadline of twice the
+// time-out. Throws PostFormError, PostFormAnswerTooLarge past the size cap.
 QString PostForm(const QString& url, const QStringList& fields, int timeoutMs);
 
 // Ends every PostForm call under way on any thread (each throws
