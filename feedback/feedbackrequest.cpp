@@ -48,8 +48,12 @@ QString postFeedback(const QStringList& fields, int timeoutMs) {
     const QString address = QString::fromStdString(webAddresses().feedbackAddress());
     try {
         return PostForm(QStringLiteral("https://") + address, fields, timeoutMs);
-    } catch (const std::exception&) {
-        // Secure first; only a failed attempt falls back to plain HTTP.
+    } catch (const std::exception& secureError) {
+        // Secure first; only an attempt that got no answer at all falls back
+        // to plain HTTP, which would send the text and e-mail in clear.
+        if (!mayRetryOverPlainHttp(secureError)) {
+            return {};
+        }
     }
     try {
         return PostForm(QStringLiteral("http://") + address, fields, timeoutMs);

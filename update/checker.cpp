@@ -199,14 +199,18 @@ void TChecker::Execute() {
             } catch (const std::exception& secureError) {
                 AddCheckError(QStringLiteral("HTTPS Response:\r") +
                               QString::fromUtf8(secureError.what()));
-                try {
-                    body =
-                        PostForm(QStringLiteral("http://") + address, fields, options_.timeoutMs);
-                    ClearCheckErrors();
-                } catch (const std::exception& plainError) {
-                    AddCheckError(QStringLiteral("HTTP Response:\r") +
-                                  QString::fromUtf8(plainError.what()));
-                    body.clear();
+                // An answer that came over HTTPS, even an unusable one, is
+                // final: the plain request could be answered by anyone.
+                if (mayRetryOverPlainHttp(secureError)) {
+                    try {
+                        body = PostForm(QStringLiteral("http://") + address, fields,
+                                        options_.timeoutMs);
+                        ClearCheckErrors();
+                    } catch (const std::exception& plainError) {
+                        AddCheckError(QStringLiteral("HTTP Response:\r") +
+                                      QString::fromUtf8(plainError.what()));
+                        body.clear();
+                    }
                 }
             }
 

@@ -2,16 +2,17 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 
 int nextHowMany(int stored, const QString& installedVersion, const QString& appVersion) {
     int howMany = stored < 0 ? 0 : stored;
     if (installedVersion != appVersion) {
         howMany = 0;
     }
-    return howMany + 1;
+    // The stored value is outside input: at the top it stays there.
+    return howMany < std::numeric_limits<int>::max() ? howMany + 1 : howMany;
 }
 
 bool mayAskServer(int showUpdate, const QString& lastDate, int count, const QString& today) {
@@ -46,11 +47,26 @@ bool shouldAnnounce(const QString& latestVersion, const QString& appVersion, int
 }
 
 QStringList responseLines(const QString& body) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = body.split(lineBreak);
+    // By hand rather than by regular expression: the body is whatever the
+    // server sent, and text that is not valid UTF-16 (an unpaired surrogate)
+    // must still split at its line breaks.
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = body.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar ch = body.at(i);
+        if (ch != u'\r' && ch != u'\n') {
+            continue;
+        }
+        lines.append(body.mid(start, i - start));
+        if (ch == u'\r' && i + 1 < size && body.at(i + 1) == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
     // A final line break ends the last line; it does not open another.
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
+    if (start < size) {
+        lines.append(body.mid(start));
     }
     return lines;
 }

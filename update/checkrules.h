@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // "HowMany" for this run: the stored count (negative as 0), restarted when
-// the installed version differs from the running one, plus 1.
+// the installed version differs from the running one, plus 1; a count at
+// the top of int stays there.
 int nextHowMany(int stored, const QString& installedVersion, const QString& appVersion);
 
 // Whether the server may be asked: notifications on, and fewer than five

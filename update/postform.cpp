@@ -54,6 +54,31 @@ QString statusLine(QNetworkReply& reply, int status) {
         .trimmed();
 }
 
+// The errors Qt's client derives from an HTTP status that arrived: an answer
+// from the server, not a failed transport (a connection that failed or broke
+// off, a proxy that can't be reached, a body that can't be decompressed).
+bool isHttpStatusError(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ContentAccessDenied:
+        case QNetworkReply::ContentOperationNotPermittedError:
+        case QNetworkReply::ContentNotFoundError:
+        case QNetworkReply::AuthenticationRequiredError:
+        case QNetworkReply::ContentConflictError:
+        case QNetworkReply::ContentGoneError:
+        case QNetworkReply::UnknownContentError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+        case QNetworkReply::ProtocolUnknownError:
+        case QNetworkReply::ProtocolInvalidOperationError:
+        case QNetworkReply::InternalServerError:
+        case QNetworkReply::OperationNotImplementedError:
+        case QNetworkReply::ServiceUnavailableError:
+        case QNetworkReply::UnknownServerError:
+            return true;
+        default:
+            return false;
+    }
+}
+
 QString userAgent() {
     const AppIdentity& identity = appIdentity();
     return QStringLiteral("%1/%2").arg(QString::fromStdString(identity.AppProduct),
@@ -112,6 +137,10 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
     QNetworkAccessManager manager;
     manager.setAutoDeleteReplies(false);
     std::unique_ptr<QNetworkReply> reply(manager.post(request, encodeFormBody(fields)));
+    // Back-pressure: Qt's network thread stops reading once this much waits
+    // unread, so a fast server can't queue far more than the cap before the
+    // size checks below see it.
+    reply->setReadBufferSize(kMaxAnswerBytes);
 
     // The inactivity timer stands for the connect and read time-outs; the
     // deadline keeps a server that sends a byte now and then from holding
@@ -123,30 +152,66 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setInterval(2 * timeout);
-    QString timedOut;
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
-        timedOut = QStringLiteral("Timed out: no data from the server for %1 ms").arg(timeout);
+    QString failure;
+    bool tooLarge = false;
+    QByteArray body;
+    // The first failure ends the call; abort() may emit the reply's signals
+    // again, which then find the call over.
+    const auto fail = [&](const QString& why) {
+        if (!failure.isEmpty()) {
+            return;
+        }
+        failure = why;
         reply->abort();
+        // abort() from inside one of the reply's own signals does not always
+        // finish the reply at once; the call is over either way.
+        loop.quit();
+    };
+    const auto failTooLarge = [&] {
+        if (failure.isEmpty()) {
+            tooLarge = true;
+            fail(QStringLiteral("The server's answer is larger than %1 KiB")
+                     .arg(kMaxAnswerBytes / 1024));
+        }
+    };
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+        fail(QStringLiteral("Timed out: no data from the server for %1 ms").arg(timeout));
     });
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = QStringLiteral("Timed out: no complete answer within %1 ms").arg(2 * timeout);
-        reply->abort();
+        fail(QStringLiteral("Timed out: no complete answer within %1 ms").arg(2 * timeout));
     });
     // Connected before the flag is read: an abort either arrives as the
     // signal or is seen in the flag.
-    QObject::connect(&abortSignal(), &AbortSignal::abortAll, &loop, [&] {
-        timedOut = QStringLiteral("Cancelled: the program is ending");
-        reply->abort();
-    });
+    QObject::connect(&abortSignal(), &AbortSignal::abortAll, &loop,
+                     [&] { fail(QStringLiteral("Cancelled: the program is ending")); });
     if (aborting.load(std::memory_order_acquire)) {
-        timedOut = QStringLiteral("Cancelled: the program is ending");
-        reply->abort();
+        fail(QStringLiteral("Cancelled: the program is ending"));
     }
     const auto progress = [&idle] { idle.start(); };
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, progress);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64) {
+                         idle.start();
+                         if (received > kMaxAnswerBytes) {
+                             failTooLarge();
+                         }
+                     });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, progress);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, progress);
     QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, progress);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        idle.start();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxAnswerBytes) {
+            failTooLarge();
+        }
+    });
+    // The body is taken as it comes, so that its size is known at every step
+    // and a body without a length is cut off at the cap.
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->read(kMaxAnswerBytes + 1 - body.size());
+        if (body.size() > kMaxAnswerBytes) {
+            failTooLarge();
+        }
+    });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     idle.start();
     deadline.start();
@@ -158,8 +223,11 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
     idle.stop();
     deadline.stop();
 
-    if (!timedOut.isEmpty()) {
-        throw PostFormError(timedOut.toStdString());
+    if (!failure.isEmpty()) {
+        if (tooLarge) {
+            throw PostFormAnswerTooLarge(failure.toStdString());
+        }
+        throw PostFormError(failure.toStdString());
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
@@ -167,21 +235,26 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
         throw PostFormError(statusLine(*reply, status).toStdString());
     }
     const QNetworkReply::NetworkError error = reply->error();
-    // The secure transport returns an error page like any other answer.
-    const bool contentOrServerError =
-        (error >= QNetworkReply::ContentAccessDenied &&
-         error <= QNetworkReply::UnknownContentError &&
-         error != QNetworkReply::ContentReSendError) ||
-        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-    const bool httpStatusError = contentOrServerError && status >= 400;
-    if (error != QNetworkReply::NoError && !(secure && httpStatusError)) {
-        throw PostFormError(reply->errorString().toStdString());
+    if (error != QNetworkReply::NoError) {
+        // The secure transport returns an error page like any other answer.
+        if (!(secure && status > 0 && isHttpStatusError(error))) {
+            throw PostFormError(reply->errorString().toStdString());
+        }
     }
     if (status == 0) {
         throw PostFormError("No HTTP response from " + url.toStdString());
     }
-    const QByteArray body = reply->readAll();
+    body += reply->read(kMaxAnswerBytes + 1 - body.size());
+    if (body.size() > kMaxAnswerBytes) {
+        throw PostFormAnswerTooLarge(QStringLiteral("The server's answer is larger than %1 KiB")
+                                         .arg(kMaxAnswerBytes / 1024)
+                                         .toStdString());
+    }
     return decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+}
+
+bool mayRetryOverPlainHttp(const std::exception& secureError) {
+    return dynamic_cast<const PostFormAnswerTooLarge*>(&secureError) == nullptr;
 }
 
 QString TagValue(const QString& line, const QString& tag) {

@@ -111,6 +111,9 @@ void FeedbackRequestTest::submit_judgesTheAnswerThatArrived_data() {
     QTest::newRow("empty body") << 200 << QByteArray() << false;
     QTest::newRow("error page") << 500 << QByteArray("<h1>Internal Server Error</h1>") << false;
     QTest::newRow("error status, OK body") << 404 << QByteArray("OK") << true;
+    for (const int status : {400, 407, 418, 500, 503}) {
+        QTest::addRow("status %d, OK body", status) << status << QByteArray("OK") << true;
+    }
 }
 
 void FeedbackRequestTest::submit_judgesTheAnswerThatArrived() {
@@ -165,6 +168,28 @@ void FeedbackRequestTest::submit_failedSecureAttemptFallsBackToPlain() {
     QVERIFY(
         std::none_of(firstPlain, requests.end(), [](const TestRequest& r) { return r.secure; }));
     QCOMPARE(requests.last().fields, requests.first().fields);
+}
+
+// A body without end over HTTPS: the send fails at the size cap instead of
+// holding the window, and the text does not go out again in clear.
+void FeedbackRequestTest::submit_endlessSecureAnswer_failsWithoutPlainAttempt_data() {
+    QTest::addColumn<TestAnswer>("secureAnswer");
+    QTest::newRow("OK, then endless") << TestAnswer{.body = "OK\r\n", .endless = true};
+    QTest::newRow("length above the cap")
+        << TestAnswer{.body = "OK", .claimedLength = 1024 * 1024 * 1024};
+}
+
+void FeedbackRequestTest::submit_endlessSecureAnswer_failsWithoutPlainAttempt() {
+    QFETCH(TestAnswer, secureAnswer);
+    server_->setAnswer(kPath, secureAnswer, TestWebServer::Scheme::Secure);
+    server_->setAnswer(kPath, {.body = "OK"}, TestWebServer::Scheme::Plain);
+
+    QVERIFY(!submitFeedback(kFields, kFeedbackTimeoutMs));
+
+    const QList<TestRequest> requests = server_->requests(kPath);
+    QVERIFY(!requests.isEmpty());
+    QVERIFY(std::all_of(requests.begin(), requests.end(),
+                        [](const TestRequest& r) { return r.secure; }));
 }
 
 void FeedbackRequestTest::submit_nothingListening_fails() {

@@ -27,6 +27,8 @@ private slots:
     void submit_judgesTheAnswerThatArrived();
     void submit_failedSecureAttemptFallsBackToPlain_data();
     void submit_failedSecureAttemptFallsBackToPlain();
+    void submit_endlessSecureAnswer_failsWithoutPlainAttempt_data();
+    void submit_endlessSecureAnswer_failsWithoutPlainAttempt();
     void submit_nothingListening_fails();
 
 private:

@@ -186,13 +186,39 @@ private slots:
         QVERIFY(NewVersionFound.load());
     }
 
+    // Whatever status comes over HTTPS, the answer is judged as it is; a
+    // plain request could be answered by anyone on the way.
+    void httpsErrorPage_isJudgedWithoutHttpAttempt_data() {
+        QTest::addColumn<int>("status");
+        for (const int status : {400, 404, 407, 418, 500, 503}) {
+            QTest::addRow("%d", status) << status;
+        }
+    }
     void httpsErrorPage_isJudgedWithoutHttpAttempt() {
-        server->setAnswer(checkPath, {.status = 500, .body = "<html>Server error</html>"},
+        QFETCH(int, status);
+        server->setAnswer(checkPath, {.status = status, .body = "<html>Server error</html>"},
                           TestWebServer::Scheme::Secure);
         server->setAnswer(checkPath, {.body = validBody()}, TestWebServer::Scheme::Plain);
         runCheck();
         QCOMPARE(server->requests().size(), 1);
+        QVERIFY(server->requests()[0].secure);
         QCOMPARE(CheckErrors(), QStringLiteral("INVALIDSERVERRESPONSE"));
+        QCOMPARE(value("LastUpdateCheck"), QStringLiteral("<missing>"));
+        QVERIFY(!NewVersionFound.load());
+    }
+
+    // A valid answer followed by a body without end: the check gives up at
+    // the size cap, keeps nothing, and does not ask over plain HTTP.
+    void endlessHttpsAnswer_failsWithoutHttpAttempt() {
+        server->setAnswer(checkPath, {.body = validBody(), .endless = true},
+                          TestWebServer::Scheme::Secure);
+        server->setAnswer(checkPath, {.body = validBody()}, TestWebServer::Scheme::Plain);
+        runCheck();
+        for (const TestRequest& request : server->requests()) {
+            QVERIFY(request.secure);
+        }
+        QVERIFY2(CheckErrors().startsWith("HTTPS Response:\r"), qPrintable(CheckErrors()));
+        QVERIFY2(CheckErrors().contains("larger than"), qPrintable(CheckErrors()));
         QCOMPARE(value("LastUpdateCheck"), QStringLiteral("<missing>"));
         QVERIFY(!NewVersionFound.load());
     }

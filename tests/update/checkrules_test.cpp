@@ -1,11 +1,16 @@
 // The update check's plain decisions: counting, announcing, response lines,
 // the failure record, MD5Hex and the scrambling of the stored address.
+#include <dlfcn.h>
+
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
+#include <string>
 
 #include "checkerrors.h"
 #include "checkrules.h"
 #include "md5hex.h"
+#include "opensslloader.h"
 #include "scramble.h"
 
 class CheckRulesTest : public QObject {
@@ -20,6 +25,8 @@ private slots:
         QTest::newRow("same version") << 7 << "2.3" << 8;
         QTest::newRow("negative stored") << -4 << "2.3" << 1;
         QTest::newRow("new version restarts") << 7 << "2.2" << 1;
+        QTest::newRow("largest int stays") << 2147483647 << "2.3" << 2147483647;
+        QTest::newRow("one below the top") << 2147483646 << "2.3" << 2147483647;
     }
     void nextHowMany_countsRunsOfThisVersion() {
         QFETCH(int, stored);
@@ -94,6 +101,32 @@ private slots:
         QCOMPARE(responseLines(QString()), QStringList());
     }
 
+    // The body is the server's text, decoded as it declared: whatever it
+    // holds, the lines end at CR LF, CR or LF only.
+    void responseLines_splitWhateverTheTextHolds_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("lines");
+        const QString high(QChar(0xD800));
+        const QString low(QChar(0xDC00));
+        QTest::newRow("unpaired high surrogate")
+            << "<version>2.4</version>\r\n<url>" + high + "</url>\r\n\r\n<result>1</result>"
+            << QStringList{"<version>2.4</version>", "<url>" + high + "</url>", "",
+                           "<result>1</result>"};
+        QTest::newRow("unpaired low surrogate before the break")
+            << "a" + low + "\nb\r" + low << QStringList{"a" + low, "b", low};
+        QTest::newRow("surrogate between CR and LF")
+            << "a\r" + high + "\nb" << QStringList{"a", high, "b"};
+        QTest::newRow("NUL and other separators kept")
+            << "a" + QString(QChar(0)) + "b\u2028c\u0085d\ne"
+            << QStringList{"a" + QString(QChar(0)) + "b\u2028c\u0085d", "e"};
+        QTest::newRow("only breaks") << "\r\n\n\r" << QStringList{"", "", ""};
+    }
+    void responseLines_splitWhateverTheTextHolds() {
+        QFETCH(QString, body);
+        QFETCH(QStringList, lines);
+        QCOMPARE(responseLines(body), lines);
+    }
+
     void checkErrors_recordNotes() {
         ClearCheckErrors();
         AddCheckError("  \r\n ");
@@ -119,6 +152,9 @@ private slots:
         QTest::newRow("non-ASCII as ?")
             << QString::fromUtf8("\xC3\xA4\xE2\x82\xAC")
             << QString(QCryptographicHash::hash("??", QCryptographicHash::Md5).toHex().toUpper());
+        QTest::newRow("two blocks")
+            << "12345678901234567890123456789012345678901234567890123456789012345678901234567890"
+            << "57EDF4A22BE3C955AC49DA2E2107B67A";
         QTest::newRow("outside the BMP is one ?")
             << QString::fromUtf8("a\xF0\x9F\x98\x80")
             << QString(QCryptographicHash::hash("a?", QCryptographicHash::Md5).toHex().toUpper());
@@ -127,6 +163,36 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, digest);
         QCOMPARE(MD5Hex(text), digest);
+    }
+
+    // The update worker runs while hash jobs load and unload the crypto
+    // library; MD5Hex must not use it. Here the library is loaded and every
+    // digest through it fails.
+    void md5Hex_neverGoesThroughTheCryptoLibrary() {
+#ifndef PENDREL_SHIM_CRYPTO_DIR
+        QSKIP("no shim crypto library on this system");
+#else
+        const std::string shimFile = PENDREL_SHIM_CRYPTO_DIR "/libcrypto.so.3";
+        void* handle = ::dlopen(shimFile.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        QVERIFY2(handle, ::dlerror());
+        const auto fail = reinterpret_cast<void (*)(int)>(::dlsym(handle, "pendrel_shim_fail"));
+        const auto calls =
+            reinterpret_cast<int (*)(const char*)>(::dlsym(handle, "pendrel_shim_calls"));
+        QVERIFY(fail && calls);
+        const CryptoSearch saved = cryptoSearch();
+        setCryptoSearch(CryptoSearch{{PENDREL_SHIM_CRYPTO_DIR}, false});
+        const auto restore = qScopeGuard([&] {
+            fail(0);
+            UnLoadOpenSSLLibrary();
+            setCryptoSearch(saved);
+            ::dlclose(handle);
+        });
+        QVERIFY(LoadOpenSSLLibrary());
+        fail(1);  // EVP_DigestInit_ex
+        const int updatesBefore = calls("EVP_DigestUpdate");
+        QCOMPARE(MD5Hex(QStringLiteral("abc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+        QCOMPARE(calls("EVP_DigestUpdate"), updatesBefore);
+#endif
     }
 
     void scramble_roundTripsRandomTexts() {

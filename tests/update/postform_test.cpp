@@ -5,6 +5,8 @@
 #include "postform.h"
 #include "testwebserver.h"
 
+Q_DECLARE_METATYPE(TestAnswer)
+
 namespace {
 const QString formPath = QStringLiteral("/php/feedback.php");
 }
@@ -96,32 +98,106 @@ private slots:
         QVERIFY(server->requests()[0].secure);
     }
 
+    // Any status that arrives over HTTPS is an answer: its body comes back
+    // and nothing raises, so the secure-first rule sends nothing in clear.
     void status_secureReturnsBody_plainRaisesWithStatusLine_data() {
         QTest::addColumn<bool>("secure");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("raises");
-        QTest::addColumn<QString>("inMessage");
-        QTest::newRow("https 200") << true << 200 << false << QString();
-        QTest::newRow("https 404") << true << 404 << false << QString();
-        QTest::newRow("https 500") << true << 500 << false << QString();
-        QTest::newRow("http 200") << false << 200 << false << QString();
+        QTest::addColumn<QString>("expected");  // the body, or part of the error
+        for (const int status : {200, 400, 404, 418, 500, 503}) {
+            QTest::addRow("https %d", status) << true << status << false << "page body";
+        }
+        QTest::newRow("https 407") << true << 407 << false << "page body";
+        QTest::newRow("https 401") << true << 401 << false << "page body";
+        QTest::newRow("http 200") << false << 200 << false << "page body";
+        QTest::newRow("http 400") << false << 400 << true << "400 Bad Request";
         QTest::newRow("http 404") << false << 404 << true << "404 Not Found";
+        QTest::newRow("http 418") << false << 418 << true << "418 I'm a teapot";
         QTest::newRow("http 500") << false << 500 << true << "500 Internal Server Error";
     }
     void status_secureReturnsBody_plainRaisesWithStatusLine() {
         QFETCH(bool, secure);
         QFETCH(int, status);
         QFETCH(bool, raises);
-        QFETCH(QString, inMessage);
+        QFETCH(QString, expected);
         server->setAnswer(formPath, {.status = status, .body = "page body"});
         try {
             const QString body = post(secure);
             QVERIFY2(!raises, "expected PostFormError");
-            QCOMPARE(body, QStringLiteral("page body"));
+            QCOMPARE(body, expected);
         } catch (const PostFormError& error) {
             QVERIFY2(raises, error.what());
-            QVERIFY2(QString::fromUtf8(error.what()).contains(inMessage), error.what());
+            QVERIFY2(QString::fromUtf8(error.what()).contains(expected), error.what());
         }
+    }
+
+    // A challenge that nobody answers leaves the page as the answer.
+    void secureAuthenticationChallenge_isAnAnswer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::newRow("401") << 401 << QByteArray("WWW-Authenticate: Basic realm=\"x\"");
+        QTest::newRow("407") << 407 << QByteArray("Proxy-Authenticate: Basic realm=\"x\"");
+    }
+    void secureAuthenticationChallenge_isAnAnswer() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, challenge);
+        server->setAnswer(formPath,
+                          {.status = status, .body = "page body", .headers = {challenge}});
+        try {
+            const QString body = post(true);
+            QCOMPARE(body, QStringLiteral("page body"));
+        } catch (const PostFormError& error) {
+            QFAIL(error.what());
+        }
+    }
+
+    // A body past the cap, however it is sent, ends the call with its own
+    // error (no time-out) and is not kept.
+    void oversizedAnswer_failsAtTheCap_data() {
+        QTest::addColumn<bool>("secure");
+        QTest::addColumn<TestAnswer>("answer");
+        const QByteArray valid =
+            "<version>2.4</version>\r\n<url>u</url>\r\n\r\n<result>1</result>\r\n";
+        for (const bool secure : {true, false}) {
+            const char* t = secure ? "https" : "http";
+            QTest::addRow("%s: valid answer, then endless without a length", t)
+                << secure << TestAnswer{.body = valid, .endless = true};
+            QTest::addRow("%s: endless error page", t)
+                << secure << TestAnswer{.status = 500, .endless = true};
+            QTest::addRow("%s: length above the cap announced", t)
+                << secure << TestAnswer{.body = valid, .claimedLength = kMaxAnswerBytes + 1};
+            QTest::addRow("%s: one byte past the cap", t)
+                << secure << TestAnswer{.body = QByteArray(kMaxAnswerBytes + 1, 'x')};
+            QTest::addRow("%s: small gzip, large once unpacked", t)
+                << secure << TestAnswer{.body = QByteArray(4 * kMaxAnswerBytes, 'x'), .gzip = true};
+        }
+    }
+    void oversizedAnswer_failsAtTheCap() {
+        QFETCH(bool, secure);
+        QFETCH(TestAnswer, answer);
+        server->setAnswer(formPath, answer);
+        try {
+            post(secure, {QStringLiteral("cmd=check")}, 5000);
+            QFAIL("expected PostFormAnswerTooLarge");
+        } catch (const PostFormAnswerTooLarge& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains("larger than 256 KiB"), error.what());
+            QVERIFY(!mayRetryOverPlainHttp(error));
+        } catch (const PostFormError& error) {
+            QFAIL(error.what());
+        }
+    }
+
+    void answerAtTheCap_isReturnedWhole_data() {
+        addTransportColumns();
+        QTest::newRow("https") << true;
+        QTest::newRow("http") << false;
+    }
+    void answerAtTheCap_isReturnedWhole() {
+        QFETCH(bool, secure);
+        const QByteArray body(kMaxAnswerBytes, 'x');
+        server->setAnswer(formPath, {.body = body, .contentType = "text/plain"});
+        QCOMPARE(post(secure, {QStringLiteral("cmd=check")}, 5000), QString::fromLatin1(body));
     }
 
     void redirects_followedOnlyOnSecure_data() {
@@ -223,6 +299,8 @@ private slots:
             QFAIL("expected PostFormError");
         } catch (const PostFormError& error) {
             QVERIFY(QByteArray(error.what()).size() > 0);
+            // No answer at all: the one case the secure-first rule retries.
+            QVERIFY(mayRetryOverPlainHttp(error));
         }
     }
 
