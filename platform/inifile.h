@@ -5,9 +5,9 @@
 // "=" is a key without value; lines before the first section ignored;
 // section and key names matched without regard to ASCII letter case, values
 // exactly. Only a regular file of at most kMaxIniFileBytes is read; anything
-// else reads as missing. Saving writes every section in order with its keys in order, an
-// empty line after each section, CR LF line ends, and replaces the file
-// atomically (temporary file beside it, then rename).
+// else reads as missing. Saving writes every section in order with its keys
+// in order, an empty line after each section, CR LF line ends, and replaces
+// the file through writeFileAtomically.
 #pragma once
 
 #include <cstddef>
