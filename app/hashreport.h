@@ -20,7 +20,7 @@ QString buildHashReport(const HashReportFields& fields);
 
 // Writes `report` to `fileName` as UTF-8 without a byte-order mark: the text
 // split into lines at CR LF, CR or LF, every line followed by CR LF. The file
-// is replaced through a temporary file and a rename, so a failure leaves the
-// old file (or none) untouched. Throws std::runtime_error naming the file and
-// the reason.
+// is saved as writeFileAtomically saves: a failure leaves the old file (or
+// none) untouched, a read-only file is refused, a link is followed. Throws
+// std::runtime_error naming the file and the reason.
 void exportHashReport(const QString& fileName, const QString& report);

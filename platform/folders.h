@@ -22,8 +22,8 @@ std::filesystem::path userConfigFolder();
 bool IsDirWritable(const std::filesystem::path& dir);
 
 // The folder for "settings.ini": `exeDir` when IsDirWritable(exeDir), else
-// userConfigFolder()/company/product, both levels created (failures ignored;
-// without a per-user folder they go below the root). Names are UTF-8. The
+// userConfigFolder()/company/product, created with every missing parent
+// (failures ignored; without a per-user folder they go below the root). Names are UTF-8. The
 // result always ends in a path separator.
 std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
                                            const std::string& company, const std::string& product);

@@ -1,8 +1,8 @@
 #include "inifile.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
+
+#include "smallfile.h"
 
 namespace {
 
@@ -49,23 +49,28 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::size_t IniFile::NameHash::operator()(std::string_view name) const {
+    // FNV-1a over the lower-cased bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ull;
+    }
+    return hash;
+}
+
+bool IniFile::SameName::operator()(std::string_view a, std::string_view b) const {
+    return sameName(a, b);
+}
+
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 void IniFile::load() {
-    std::string text;
-    try {
-        std::ifstream in(path_, std::ios::binary);
-        if (in) {
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-    } catch (const std::exception&) {
-        text.clear();  // unreadable (e.g. a folder of that name): read as missing
-    }
-    parse(text);
+    parse(platform::readSmallRegularFile(path_, kMaxIniFileBytes).value_or(std::string()));
 }
 
 void IniFile::parse(std::string_view text) {
     sections_.clear();
+    sectionIndex_.clear();
     if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
         text.remove_prefix(byteOrderMark.size());
     }
@@ -89,8 +94,7 @@ void IniFile::parse(std::string_view text) {
             const std::string_view name = trim(line.substr(1, line.size() - 2));
             current = findSection(name);
             if (!current) {
-                sections_.push_back(Section{std::string(name), {}});
-                current = &sections_.back();
+                current = &addSection(name);
             }
             continue;
         }
@@ -108,12 +112,13 @@ void IniFile::parse(std::string_view text) {
 }
 
 IniFile::Section* IniFile::findSection(std::string_view name) {
-    for (Section& section : sections_) {
-        if (sameName(section.name, name)) {
-            return &section;
-        }
-    }
-    return nullptr;
+    const auto found = sectionIndex_.find(name);
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
+IniFile::Section& IniFile::addSection(std::string_view name) {
+    sectionIndex_.emplace(name, sections_.size());
+    return sections_.emplace_back(Section{std::string(name), {}});
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
@@ -139,8 +144,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
 void IniFile::writeString(std::string_view section, std::string_view key, std::string value) {
     Section* found = findSection(section);
     if (!found) {
-        sections_.push_back(Section{std::string(section), {}});
-        found = &sections_.back();
+        found = &addSection(section);
     }
     for (Entry& entry : found->entries) {
         if (sameName(entry.key, key)) {

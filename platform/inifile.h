@@ -4,16 +4,23 @@
 // continues the first); "key = value" split at the first "="; a line without
 // "=" is a key without value; lines before the first section ignored;
 // section and key names matched without regard to ASCII letter case, values
-// exactly. Saving writes every section in order with its keys in order, an
-// empty line after each section, CR LF line ends, and replaces the file
-// atomically (temporary file beside it, then rename).
+// exactly. Only a regular file of at most kMaxIniFileBytes is read; anything
+// else reads as missing. Saving writes every section in order with its keys
+// in order, an empty line after each section, CR LF line ends, and replaces
+// the file through writeFileAtomically.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+// Far above any file the program writes itself; a larger one is taken for
+// something that isn't ours and read as missing.
+constexpr std::size_t kMaxIniFileBytes = 1024 * 1024;
 
 class IniFile {
 public:
@@ -22,8 +29,10 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Reads the file. A missing or unreadable file leaves the store empty and
-    // is no error; garbage is read as well as the rules allow.
+    // Reads the file. A missing or unreadable file, one that is not a regular
+    // file, or one over kMaxIniFileBytes leaves the store empty and is no
+    // error; garbage is read as well as the rules allow. Time is linear in
+    // the file's size.
     void load();
     // Parses text in the dialect (replaces the store's content).
     void parse(std::string_view text);
@@ -54,12 +63,30 @@ private:
     };
     Section* findSection(std::string_view name);
     const Section* findSection(std::string_view name) const;
+    Section& addSection(std::string_view name);
 
     std::filesystem::path path_;
-    std::vector<Section> sections_;
+    std::vector<Section> sections_;  // in file order
+    // Section name, matched without regard to ASCII case -> index in
+    // sections_, so that a file of many sections is read in linear time.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct SameName {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, SameName> sectionIndex_;
 };
 
 // Writes `bytes` to `target` through a temporary file in the same folder and
-// a rename over the target. Throws std::runtime_error naming the file and the
-// reason; on failure no temporary file is left behind.
+// a rename over the target, keeping what the user set on the old file: a
+// read-only target is refused and left as it is; a symbolic link is followed
+// and its target replaced, the link stays; the new file gets the old one's
+// permissions. Where no temporary file can be made beside the target (a
+// folder the user can't write), the target is written in place. Only a
+// regular file is ever replaced. Throws std::runtime_error
+// 'Cannot create file "<target>". <reason>' (or 'Cannot write file ...');
+// on failure no temporary file is left behind.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);

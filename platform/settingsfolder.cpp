@@ -16,8 +16,9 @@ std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
     }
     const std::filesystem::path companyDir = base / platform::pathFromUtf8(company);
     const std::filesystem::path productDir = companyDir / platform::pathFromUtf8(product);
+    // The whole chain: on a new account even ~/.config (or the folder that
+    // XDG_CONFIG_HOME names) may not exist yet.
     std::error_code ignored;
-    std::filesystem::create_directory(companyDir, ignored);
-    std::filesystem::create_directory(productDir, ignored);
+    std::filesystem::create_directories(productDir, ignored);
     return productDir / "";
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -11,9 +12,47 @@
 
 namespace {
 
+[[noreturn]] void fail(const char* what, const std::filesystem::path& target,
+                       const std::string& reason) {
+    throw std::runtime_error(std::string(what) + " \"" + target.string() + "\". " + reason);
+}
+
 [[noreturn]] void fail(const char* what, const std::filesystem::path& target, int error) {
-    throw std::runtime_error(std::string(what) + " \"" + target.string() + "\". " +
-                             std::generic_category().message(error));
+    fail(what, target, std::generic_category().message(error));
+}
+
+// The file a path ends in, through any chain of symbolic links in its last
+// part; a link to a file that doesn't exist yet names the file to create.
+// Returns 0, or the error that stops the walk (ELOOP for a cycle).
+int followLinks(std::filesystem::path& path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return 0;  // not a link, or missing: stat() below tells which
+        }
+        std::string to(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
+        if (length < 0) {
+            return errno;
+        }
+        to.resize(static_cast<std::size_t>(length));
+        const std::filesystem::path next(to);
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return ELOOP;
+}
+
+// Read-only as the user set it. The write bits are checked as well as the
+// system's answer, because the system lets root write anything; a file with
+// no write bit at all was protected on purpose, whoever runs the program.
+int readOnlyError(const std::filesystem::path& file, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return EACCES;
+    }
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
+    return 0;
 }
 
 // Opens a new file beside `target` with a name no one else uses.
@@ -23,7 +62,8 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
         temporary = target;
         temporary += "." + std::to_string(random() % 1000000000u) + ".tmp";
         // 0666 less the umask, as a file the user saves normally gets.
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -32,56 +72,127 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     return -1;
 }
 
-}  // namespace
-
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-    std::filesystem::path temporary;
-    const int fd = createTemporaryBeside(target, temporary);
-    if (fd < 0) {
-        fail("Cannot create file", target, errno);
-    }
-    auto abandon = [&](const char* what, int error) {
-        close(fd);
-        unlink(temporary.c_str());
-        fail(what, target, error);
-    };
-
-    // A replaced file keeps its permissions.
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        fchmod(fd, old.st_mode & 07777);
-    }
+// 0, or the error of the first write that failed.
+int writeAll(int fd, std::string_view bytes) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = write(fd, data, left);
+        const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            abandon("Cannot write file", errno);
+            return errno;
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (fsync(fd) != 0) {
-        abandon("Cannot write file", errno);
+    return 0;
+}
+
+// The fall-back when no temporary file can be made beside the target: the
+// new content goes over the old, then the file is cut to its length, so a
+// failed write at least leaves the old size's worth of data.
+void writeInPlace(const std::filesystem::path& file, const std::filesystem::path& target,
+                  std::string_view bytes) {
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        fail("Cannot create file", target, errno);
     }
-    if (close(fd) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail("Cannot create file", target, "Not a regular file");
+    }
+    int error = writeAll(fd, bytes);
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
         fail("Cannot write file", target, error);
     }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::path file = target;
+    if (const int error = followLinks(file)) {
+        fail("Cannot create file", target, error);
+    }
+    struct stat old {};
+    const bool exists = ::stat(file.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        fail("Cannot create file", target, errno);
+    }
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) {
+            fail("Cannot create file", target, EISDIR);
+        }
+        // A device or a pipe is never replaced by a regular file.
+        if (!S_ISREG(old.st_mode)) {
+            fail("Cannot create file", target, "Not a regular file");
+        }
+        if (const int error = readOnlyError(file, old)) {
+            fail("Cannot create file", target, error);
+        }
+    }
+
+    std::filesystem::path temporary;
+    const int fd = createTemporaryBeside(file, temporary);
+    if (fd < 0) {
+        // Only where the folder refuses new names; a full disk must not
+        // turn into a half-written file.
         const int error = errno;
-        unlink(temporary.c_str());
+        if (error != EACCES && error != EPERM && error != ENAMETOOLONG) {
+            fail("Cannot create file", target, error);
+        }
+        writeInPlace(file, target, bytes);
+        return;
+    }
+    auto abandon = [&](const char* what, int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        fail(what, target, error);
+    };
+
+    if (exists) {
+        // The new file takes the old one's owner where the system allows it
+        // (root saving a user's file), then its permissions: chown clears the
+        // set-id bits, so chmod comes second.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    if (const int error = writeAll(fd, bytes)) {
+        abandon("Cannot write file", error);
+    }
+    if (::fsync(fd) != 0) {
+        abandon("Cannot write file", errno);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail("Cannot write file", target, error);
+    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
         fail("Cannot create file", target, error);
     }
     // The rename itself reaches the disk with the folder.
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
 }

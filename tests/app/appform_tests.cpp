@@ -924,6 +924,35 @@ private slots:
         setMessageHandlerForTests({});
     }
 
+    // A file the user made read-only, settings or export: the error box names
+    // it and the reason, and the file keeps its content.
+    void protectedFiles_errorBoxAndLeftUnchanged() {
+        QString shown;
+        setMessageHandlerForTests([&](const MessageRequest& request) {
+            shown = request.text;
+            return QMessageBox::Ok;
+        });
+        const QString report = path(QStringLiteral("report.txt"));
+        for (const QString& file : {settingsFile(), report}) {
+            QVERIFY(writeTestFile(QDir(), file, "mine").size() > 0);
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+        }
+        form_->MD51->trigger();
+        QCOMPARE(shown, QStringLiteral("Cannot create file \"%1\". Permission denied")
+                            .arg(QDir::toNativeSeparators(settingsFile())));
+        setFileDialogHandlerForTests([&](QFileDialog&) { return std::optional<QString>(report); });
+        shown.clear();
+        form_->Exporttofile1->trigger();
+        QCOMPARE(shown, QStringLiteral("Cannot create file \"%1\". Permission denied").arg(report));
+        for (const QString& file : {settingsFile(), report}) {
+            QFile read(file);
+            QVERIFY(read.open(QIODevice::ReadOnly));
+            QCOMPARE(read.readAll(), QByteArray("mine"));
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        setMessageHandlerForTests({});
+    }
+
     void report_data() {
         QTest::addColumn<bool>("takeFile");
         QTest::addColumn<bool>("upper");

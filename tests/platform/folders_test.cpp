@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "folders.h"
+#include "inifile.h"
 #include "testsupport.h"
 #include "utf8path.h"
 
@@ -124,6 +125,38 @@ TEST_F(ChooseSettingsFolderTest, namesAreTakenAsUtf8) {
     EXPECT_EQ(platform::utf8FromPath(folder.parent_path().filename()), "P\xC3\xA9ndrel");
     EXPECT_TRUE(fs::is_directory(folder));
 }
+
+// A new account: the per-user folder's parents don't exist yet either. The
+// whole chain is made, so the first write of the settings can succeed.
+struct NewAccountCase {
+    const char* name;
+    std::optional<std::string> xdg;  // below the throw-away home; nullopt: unset
+    const char* expected;            // below the throw-away home
+};
+
+class NewAccount : public testing::TestWithParam<NewAccountCase> {};
+
+TEST_P(NewAccount, userFolderIsCreatedWithItsParents) {
+    TempDir home;
+    TempDir exe;
+    writeWholeFile(exe / "chk.tmp", "");  // the program's folder is taken as not writable
+    ScopedEnv homeVariable("HOME", home.path().string());
+    ScopedEnv xdg("XDG_CONFIG_HOME",
+                  GetParam().xdg ? std::optional<std::string>((home / *GetParam().xdg).string())
+                                 : std::nullopt);
+    const fs::path folder = ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
+    EXPECT_EQ(folder, home / GetParam().expected / "TOLVANE" / "Pendrel" / "");
+    EXPECT_TRUE(fs::is_directory(folder));
+    IniFile ini(folder / "settings.ini");
+    ini.writeString("Settings", "Case", "Uppercase");
+    EXPECT_NO_THROW(ini.save());
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, NewAccount,
+                         testing::Values(NewAccountCase{"noDotConfigYet", std::nullopt, ".config"},
+                                         NewAccountCase{"xdgFolderNotMadeYet", "not/made/yet",
+                                                        "not/made/yet"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChooseSettingsFolderTest, creationFailureStillGivesTheFolderName) {
     // The company level can't be created below a regular file; the caller's

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "inifile.h"
 #include "testsupport.h"
@@ -135,6 +140,101 @@ TEST(IniFile, folderInPlaceOfTheFileReadsAsEmpty) {
     EXPECT_EQ(ini.serialize(), bom);
 }
 
+// What lies at the settings path may be anything; only a regular file up to
+// the cap is read, and reading never waits or fills memory. The path is
+// left as it was.
+struct UnsafeCase {
+    const char* name;
+    // Puts something at `file`; "[Settings]\r\nMD5=OFF" when it is a file.
+    std::function<void(const fs::path& file)> make;
+    bool read;  // whether MD5=OFF is seen
+};
+
+class IniLoadSafety : public testing::TestWithParam<UnsafeCase> {};
+
+TEST_P(IniLoadSafety, readsOnlyARegularFileUpToTheCap) {
+    TempDir dir;
+    const fs::path file = dir / "settings.ini";
+    GetParam().make(file);
+    const auto before = fs::symlink_status(file).type();
+    const std::uintmax_t size = fs::is_regular_file(file) ? fs::file_size(file) : 0;
+
+    IniFile ini(file);
+    ini.load();
+    EXPECT_EQ(ini.value("Settings", "MD5"),
+              GetParam().read ? std::optional<std::string>("OFF") : std::nullopt);
+    if (!GetParam().read) {
+        EXPECT_EQ(ini.serialize(), bom);
+    }
+    EXPECT_EQ(fs::symlink_status(file).type(), before);
+    if (size != 0) {
+        EXPECT_EQ(fs::file_size(file), size);
+    }
+}
+
+// The settings text padded with a comment line to exactly `size` bytes.
+std::string settingsOfSize(std::size_t size) {
+    std::string text = "[Settings]\r\nMD5=OFF\r\n;";
+    text.append(size - text.size(), 'x');
+    return text;
+}
+
+std::vector<UnsafeCase> unsafeCases() {
+    std::vector<UnsafeCase> cases = {
+        {"atTheCap",
+         [](const fs::path& file) { writeWholeFile(file, settingsOfSize(kMaxIniFileBytes)); },
+         true},
+        {"overTheCap",
+         [](const fs::path& file) { writeWholeFile(file, settingsOfSize(kMaxIniFileBytes + 1)); },
+         false},
+        {"folder", [](const fs::path& file) { fs::create_directory(file); }, false},
+    };
+#ifndef _WIN32
+    // Without O_NONBLOCK the open waits for a writer that never comes.
+    cases.push_back(
+        {"fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false});
+    cases.push_back({"linkToDevZero",
+                     [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, false});
+    cases.push_back({"linkToRegularFile",
+                     [](const fs::path& file) {
+                         writeWholeFile(file.parent_path() / "real.ini",
+                                        "[Settings]\r\nMD5=OFF\r\n");
+                         fs::create_symlink("real.ini", file);
+                     },
+                     true});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, IniLoadSafety, testing::ValuesIn(unsafeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Section lookup is by an index: a file of many distinct sections still reads
+// every one, in order, with names matched without regard to case.
+TEST(IniFile, manySectionsAllReadInOrder) {
+    constexpr int count = 80000;
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "[Section" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";
+    }
+    text += "[SECTION0]\r\nmore=yes\r\n";  // continues the first
+    ASSERT_LE(text.size(), kMaxIniFileBytes * 2);
+    IniFile ini("unused.ini");
+    ini.parse(text);
+    for (const int i : {0, 1, count / 2, count - 1}) {
+        EXPECT_EQ(ini.value("section" + std::to_string(i), "K"), std::to_string(i)) << i;
+    }
+    EXPECT_EQ(ini.value("Section0", "more"), "yes");
+    EXPECT_EQ(ini.value("Section" + std::to_string(count), "k"), std::nullopt);
+
+    ini.writeString("section7", "new", "1");
+    ini.writeString("Added", "k", "v");
+    const std::string out = ini.serialize();
+    EXPECT_TRUE(out.starts_with(bom + "[Section0]\r\nk=0\r\nmore=yes\r\n\r\n[Section1]\r\n"));
+    EXPECT_NE(out.find("[Section7]\r\nk=7\r\nnew=1\r\n\r\n[Section8]"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("[Section79999]\r\nk=79999\r\n\r\n[Added]\r\nk=v\r\n\r\n"));
+}
+
 // Garbage never crashes and reads as well as the rules allow.
 struct GarbageCase {
     const char* name;
@@ -206,6 +306,193 @@ TEST_F(AtomicWrite, keepsThePermissionsOfTheReplacedFile) {
     writeFileAtomically(dir / "settings.ini", "new");
     EXPECT_EQ(fs::status(dir / "settings.ini").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+#endif
+
+// A file the user made read-only stays as it is. The check is the write
+// bits' (or the read-only attribute's), not an open that fails, so it holds
+// when the tests run as root too.
+TEST_F(AtomicWrite, readOnlyTargetIsRefusedAndUnchanged) {
+    const fs::path target = dir / "settings.ini";
+    writeWholeFile(target, "old");
+    fs::permissions(target,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    try {
+        writeFileAtomically(target, "new");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        const std::string prefix = "Cannot create file \"" + target.string() + "\". ";
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+        EXPECT_GT(message.size(), prefix.size()) << "no reason given";
+#ifndef _WIN32
+        EXPECT_EQ(message, prefix + "Permission denied");
+#endif
+    }
+    EXPECT_EQ(readWholeFile(target), "old");
+    EXPECT_TRUE(folderHasOnly(dir.path(), {"settings.ini"}));
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+}
+
+#ifndef _WIN32
+// A link is followed: its target gets the new text and keeps its mode, the
+// link stays a link.
+struct LinkCase {
+    const char* name;
+    const char* linkTo;  // as stored in the link, relative to the folder
+    const char* file;    // the regular file that ends up written
+};
+
+class AtomicWriteThroughLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(AtomicWriteThroughLink, writesTheTargetAndKeepsTheLink) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    writeWholeFile(dir / "real" / "report.txt", "old");
+    fs::permissions(dir / "real" / "report.txt", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/report.txt", dir / "hop");
+    fs::create_symlink(GetParam().linkTo, dir / "link.txt");
+
+    writeFileAtomically(dir / "link.txt", "new");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(fs::read_symlink(dir / "link.txt"), GetParam().linkTo);
+    EXPECT_EQ(readWholeFile(dir / GetParam().file), "new");
+    EXPECT_TRUE(folderHasOnly(dir.path(), {"real", "hop", "link.txt"}));
+    if (std::string_view(GetParam().file) == "real/report.txt") {
+        EXPECT_EQ(fs::status(dir / "real" / "report.txt").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(folderHasOnly(dir / "real", {"report.txt"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AtomicWriteThroughLink,
+                         testing::Values(LinkCase{"relative", "real/report.txt", "real/report.txt"},
+                                         LinkCase{"chainOfLinks", "hop", "real/report.txt"},
+                                         LinkCase{"danglingCreatesTheTarget", "real/new.txt",
+                                                  "real/new.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtomicWrite, absoluteLinkIsFollowed) {
+    writeWholeFile(dir / "real.txt", "old");
+    fs::create_symlink(dir / "real.txt", dir / "link.txt");
+    writeFileAtomically(dir / "link.txt", "new");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(readWholeFile(dir / "real.txt"), "new");
+}
+
+// A pipe or a device is never replaced by a regular file, whether named
+// directly or through a link (a settings.ini linked to /dev/null as root
+// would otherwise replace the device).
+struct SpecialCase {
+    const char* name;
+    std::function<void(const fs::path& target)> make;
+};
+
+class AtomicWriteSpecial : public testing::TestWithParam<SpecialCase> {};
+
+TEST_P(AtomicWriteSpecial, isRefusedAndLeftAsItWas) {
+    TempDir dir;
+    const fs::path target = dir / "settings.ini";
+    GetParam().make(target);
+    const auto type = fs::symlink_status(target).type();
+    const auto pointed = fs::status(target).type();
+    try {
+        writeFileAtomically(target, "data");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + target.string() + "\". Not a regular file");
+    }
+    EXPECT_EQ(fs::symlink_status(target).type(), type);
+    EXPECT_EQ(fs::status(target).type(), pointed);
+    EXPECT_TRUE(folderHasOnly(dir.path(), {"settings.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AtomicWriteSpecial,
+                         testing::Values(SpecialCase{"fifo",
+                                                     [](const fs::path& target) {
+                                                         ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+                                                     }},
+                                         SpecialCase{"linkToDevNull",
+                                                     [](const fs::path& target) {
+                                                         fs::create_symlink("/dev/null", target);
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// No temporary file can be made beside a name this long (the suffix passes
+// the system's limit on a name), even for root: the target is written in
+// place and keeps its mode.
+TEST_F(AtomicWrite, noRoomForATemporaryNameWritesInPlace) {
+    const fs::path target = dir / std::string(250, 'n');
+    writeWholeFile(target, std::string(1000, 'o'));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    writeFileAtomically(target, "new");
+    EXPECT_EQ(readWholeFile(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// In a folder the user can't write, no temporary file can be made: a file the
+// user may write is written in place; a new file still fails with the
+// system's reason. Run as an ordinary user (see runAsOrdinaryUser).
+TEST_F(AtomicWrite, folderTheUserCannotWrite) {
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const fs::path folder = dir / "locked";
+    fs::create_directory(folder);
+    const fs::path existing = folder / "report.txt";
+    writeWholeFile(existing, std::string(100, 'o'));
+    fs::permissions(existing, fs::perms::owner_read | fs::perms::owner_write);
+    giveToOrdinaryUser(existing);
+    giveToOrdinaryUser(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+
+    const auto attempt = [](const fs::path& target) {
+        return [target] {
+            try {
+                writeFileAtomically(target, "new");
+                return std::string();
+            } catch (const std::runtime_error& error) {
+                return std::string(error.what());
+            }
+        };
+    };
+    EXPECT_EQ(runAsOrdinaryUser(attempt(existing)), "");
+    EXPECT_EQ(readWholeFile(existing), "new");
+    EXPECT_EQ(fs::status(existing).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(runAsOrdinaryUser(attempt(folder / "new.txt")),
+              "Cannot create file \"" + (folder / "new.txt").string() + "\". Permission denied");
+    EXPECT_TRUE(folderHasOnly(folder, {"report.txt"}));
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A file the user may not write (another user's) is refused as well, though
+// the folder would let it be replaced.
+TEST_F(AtomicWrite, fileOfAnotherUserIsRefused) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "needs a file of another user; only root can make one";
+    }
+    fs::permissions(dir.path(), fs::perms::all);  // anyone may create and rename here
+    const fs::path target = dir / "theirs.txt";
+    writeWholeFile(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    const std::string result = runAsOrdinaryUser([&] {
+        try {
+            writeFileAtomically(target, "new");
+            return std::string();
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+    });
+    EXPECT_EQ(result, "Cannot create file \"" + target.string() + "\". Permission denied");
+    EXPECT_EQ(readWholeFile(target), "old");
+    EXPECT_TRUE(folderHasOnly(dir.path(), {"theirs.txt"}));
 }
 #endif
 

@@ -14,6 +14,13 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #endif
 
 class TempDir {
@@ -109,3 +116,53 @@ inline bool hasOperatingSystemShape(const std::string& text) {
     return version != std::string::npos && version > 0 && build != std::string::npos &&
            build > version + 10 && edition && text.size() - 17 > build + 8;
 }
+
+#ifndef _WIN32
+// Root writes through any permission bits, so a test about what an ordinary
+// user may write runs that part as one: directly when the tests aren't root,
+// else in a child process that has dropped to the unprivileged id below.
+constexpr uid_t kUnprivilegedId = 65534;  // "nobody" on Debian
+
+inline bool runningAsRoot() {
+    return geteuid() == 0;
+}
+
+// Makes `path` belong to the user that runAsOrdinaryUser runs as.
+inline void giveToOrdinaryUser(const std::filesystem::path& path) {
+    if (runningAsRoot()) {
+        [[maybe_unused]] const int ignored = chown(path.c_str(), kUnprivilegedId, kUnprivilegedId);
+    }
+}
+
+// Runs `action` and returns the text it returns ("" for success).
+inline std::string runAsOrdinaryUser(const std::function<std::string()>& action) {
+    if (!runningAsRoot()) {
+        return action();
+    }
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return "pipe failed";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string result = "could not drop privileges";
+        if (setgroups(0, nullptr) == 0 && setgid(kUnprivilegedId) == 0 &&
+            setuid(kUnprivilegedId) == 0) {
+            result = action();
+        }
+        [[maybe_unused]] const ssize_t ignored = write(channel[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return result;
+}
+#endif
