@@ -10,8 +10,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -362,9 +364,31 @@ bool TAboutBox::FormMouseUp(QMouseEvent*) {
 void TAboutBox::StartRain() {
     canvasRatio_ = devicePixelRatioF();
     rain_.setRepaint([this](const QRect* rects, int count) { repaintCanvas(rects, count); });
-    rain_.StartRain(toDevice(frameGeometry().size(), canvasRatio_), toDevice(size(), canvasRatio_),
-                    canvasRatio_);
+    rain_.StartRain(rainOuterSize(), toDevice(size(), canvasRatio_), canvasRatio_);
     tmTimer->start();
+}
+
+// In device pixels. Until the window manager has framed the window (X11 tells
+// the frame only after the window is mapped, if at all) the outer size reads
+// as the client size, and a grid from it would leave the last few pixels on
+// the right (width mod 8) without rain: the grid covers the client area in
+// any case.
+QSize TAboutBox::rainOuterSize() const {
+    const QSize client = toDevice(size(), canvasRatio_);
+    QSize outer = toDevice(frameGeometry().size(), canvasRatio_);
+    const int cell = rain_.charWidth();
+    outer.setWidth(std::max(outer.width(), (client.width() + cell - 1) / cell * cell));
+    return outer;
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The frame is known, where it is known at all, once the window is shown:
+    // the grid is taken again from the size the window has now.
+    if (!shown_) {
+        shown_ = true;
+        StartRain();
+    }
 }
 
 void TAboutBox::tmTimerTimer() {

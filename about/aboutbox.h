@@ -42,10 +42,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
     void StartRain();
+    QSize rainOuterSize() const;
     void FormAfterMonitorDpiChanged();
     void repaintCanvas(const QRect* deviceRects, int count);
     // The three mouse handlers shared by the window and its drag surfaces;
@@ -74,6 +76,7 @@ private:
 
     MatrixRain rain_;
     qreal canvasRatio_ = 1.0;
+    bool shown_ = false;
     bool dragging = false;
     int dx = 0;
     int dy = 0;

@@ -36,6 +36,7 @@
 #include "hashreport.h"
 #include "icons.h"
 #include "messagebox.h"
+#include "modaldialog.h"
 #include "shell.h"
 #include "sizetext.h"
 #include "taskbarprogress.h"
@@ -273,6 +274,8 @@ void TAppForm::buildControls() {
     StatusBar1->setGeometry(0, kClientHeight - 19, kClientWidth, 19);
     StatusBar1->setSizeGripEnabled(false);
     StatusPanel = named(new QLabel(StatusBar1), "StatusPanel");
+    // Error texts name the file, whose name may look like markup.
+    StatusPanel->setTextFormat(Qt::PlainText);
     StatusPanel->setMinimumWidth(50);
     StatusBar1->addWidget(StatusPanel, 1);
 
@@ -672,13 +675,13 @@ void TAppForm::Help2Click() {
 void TAppForm::About1Click() {
     auto* box = new TAboutBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->exec();
+    execModal(*box);
 }
 
 void TAppForm::SendFeedback1Click() {
     auto* form = new TFeedbackForm(this);
     form->setAttribute(Qt::WA_DeleteOnClose);
-    form->exec();
+    execModal(*form);
 }
 
 void TAppForm::Exit1Click() {

@@ -37,9 +37,10 @@ constexpr int kAbandonWaitMs = 3000;
 }  // namespace
 
 QString formatElapsedSeconds(std::uint32_t milliseconds) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(milliseconds / 1000.0, 'f', 3);
+    // ASCII digits whatever script the locale writes numbers in; only the
+    // decimal separator is the locale's. The C locale does not group.
+    QString text = QLocale::c().toString(milliseconds / 1000.0, 'f', 3);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 TCalculate::TCalculate(HashJobView* view, std::shared_ptr<const HashSwitches> switches,

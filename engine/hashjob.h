@@ -56,8 +56,8 @@ protected:
     ~HashJobView() = default;
 };
 
-// The elapsed milliseconds as seconds with three decimals, the locale's
-// decimal separator and no grouping ("1.234").
+// The elapsed milliseconds as seconds with three decimals in ASCII digits,
+// the locale's decimal separator and no grouping ("1.234", "1,234").
 QString formatElapsedSeconds(std::uint32_t milliseconds);
 
 class TCalculate final : public QThread {

@@ -1,5 +1,7 @@
 #include "filedialogs.h"
 
+#include "modaldialog.h"
+
 namespace {
 FileDialogHandler& handler() {
     static FileDialogHandler h;
@@ -19,7 +21,7 @@ std::optional<QString> runFileDialog(QFileDialog& dialog) {
         }
         return chosen;
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return dialog.selectedFiles().constFirst();

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "modaldialog.h"
+
 namespace {
 
 MessageHandler& handler() {
@@ -30,21 +32,22 @@ QMessageBox::Icon iconFor(MsgDlgType type) {
 // Standard buttons in the order the dialog lays them out left to right in
 // the classic Windows dialog (Yes before No, OK before Cancel).
 const QMessageBox::StandardButton kButtonOrder[] = {
-    QMessageBox::Yes,    QMessageBox::No,     QMessageBox::Ok,     QMessageBox::Cancel,
-    QMessageBox::Abort,  QMessageBox::Retry,  QMessageBox::Ignore, QMessageBox::YesToAll,
+    QMessageBox::Yes,     QMessageBox::No,    QMessageBox::Ok,     QMessageBox::Cancel,
+    QMessageBox::Abort,   QMessageBox::Retry, QMessageBox::Ignore, QMessageBox::YesToAll,
     QMessageBox::NoToAll, QMessageBox::Help,  QMessageBox::Close,
 };
 
 }  // namespace
 
-void setMessageHandlerForTests(MessageHandler h) { handler() = std::move(h); }
+void setMessageHandlerForTests(MessageHandler h) {
+    handler() = std::move(h);
+}
 
 QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& message,
-                                              MsgDlgType type,
-                                              QMessageBox::StandardButtons buttons,
-                                              const QString& caption,
-                                              const QStringList& captions) {
+                                              MsgDlgType type, QMessageBox::StandardButtons buttons,
+                                              const QString& caption, const QStringList& captions) {
     QMessageBox box(iconFor(type), caption, message, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     QStringList shown;
     int n = 0;
     for (QMessageBox::StandardButton b : kButtonOrder) {
@@ -59,15 +62,14 @@ QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& me
         ++n;
     }
     if (handler()) {
-        return handler()({type, caption, message, buttons, shown});
+        return handler()({type, caption, message, buttons, shown, box.textFormat()});
     }
-    box.exec();
+    execModal(box);
     QAbstractButton* clicked = box.clickedButton();
     return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
 }
 
-void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
-                    MsgDlgType type) {
+void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, MsgDlgType type) {
     ShowMessageDialog(parent, text, type, QMessageBox::Ok, caption, {});
 }
 

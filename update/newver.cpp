@@ -33,11 +33,16 @@ QRect centrePoint(const QRect& rect) {
 }  // namespace
 
 TNewVer::TNewVer(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                              Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus),
       mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("NewVer"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Closing the main window ends the program even while the notice shows.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    if (mainWindow != nullptr) {
+        connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
+    }
     setFont(tahomaFont(11));
     setCursor(Qt::ArrowCursor);
     setAutoFillBackground(true);
@@ -85,6 +90,8 @@ TNewVer::TNewVer(QWidget* mainWindow)
     linkFont.setUnderline(true);
     Label2->setFont(linkFont);
     Label2->setAlignment(Qt::AlignCenter);
+    // The version comes from the server: shown as it is, never as markup.
+    Label2->setTextFormat(Qt::PlainText);
     Label2->setWordWrap(true);
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->setAttribute(Qt::WA_NoMousePropagation);

@@ -15,7 +15,9 @@ class TNewVer : public QWidget {
     Q_OBJECT
 public:
     // Created hidden; TimerStart shows it about 1 ms later. `mainWindow`
-    // gets the focus back and owns the notice.
+    // gets the focus back. The notice is a window of its own, not a child of
+    // `mainWindow`, so that a dialog that blocks the main window does not
+    // block it too; it is deleted with `mainWindow`.
     explicit TNewVer(QWidget* mainWindow);
 
     // The address the link opens: DownloadURL when it is an http or https

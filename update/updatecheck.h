@@ -9,8 +9,8 @@ class QWidget;
 // One tick of TimerChecker. The first tick of the run starts the TChecker
 // worker. Later ticks wait for it to finish; then the tick stops `timer`,
 // enables `updateNotifications`, removes its check mark when notifications
-// are off, and opens the update notice (a child window of `mainWindow`, object
-// name "NewVer") when a new version is to be announced.
+// are off, and opens the update notice (a top-level window named "NewVer",
+// deleted with `mainWindow`) when a new version is to be announced.
 void TimerCheckerTick(QTimer& timer, QAction& updateNotifications, QWidget* mainWindow);
 
 // The menu command: if the entry is checked, unchecks it and stores

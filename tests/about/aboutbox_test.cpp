@@ -41,6 +41,7 @@ private slots:
     void controls_haveTheirPlacesAndCaptions();
     void window_isAFixedBlackToolWindowWithItsTexts();
     void paint_showsTheRainSurface();
+    void rainAfterShow_reachesTheRightEdge();
     void picturesFollowDevicePixelRatio();
 
     void links_openTheirAddresses_data();
@@ -182,9 +183,11 @@ void AboutBoxTest::window_isAFixedBlackToolWindowWithItsTexts() {
     QVERIFY(rainTimer->isActive());
     QCOMPARE(rainTimer->interval(), 50);
     QCOMPARE(child<QTimer>("TimerEgg")->interval(), 5);
-    // The grid comes from the outer size captured at creation.
-    QCOMPARE(box_->rain().bitmapWidth(), box_->frameGeometry().width());
-    QCOMPARE(box_->rain().matrixWidth(), box_->frameGeometry().width() / 8);
+    // The grid comes from the outer size captured at creation, and covers the
+    // client area while the frame is not known.
+    QVERIFY(box_->rain().bitmapWidth() >= box_->frameGeometry().width());
+    QCOMPARE(box_->rain().matrixWidth(), box_->rain().bitmapWidth() / 8);
+    QVERIFY(box_->rain().matrixWidth() * 8 >= box_->width());
     QCOMPARE(rain::frameCount, 0);
     QCOMPARE(rain::rainChars, QStringLiteral("tol"));
 }
@@ -204,6 +207,32 @@ void AboutBoxTest::paint_showsTheRainSurface() {
         for (int x = 0; x < 48; ++x) {
             QCOMPARE(shown.pixel(x, y), surface.pixel(x, y));
             lit += surface.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+        }
+    }
+    QVERIFY(lit > 0);
+}
+
+void AboutBoxTest::rainAfterShow_reachesTheRightEdge() {
+    rain::seedRandom(17);
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box_));
+    const MatrixRain& rain = box_->rain();
+    const QImage& surface = rain.outCanvas();
+    // Columns reach past the client area's right edge...
+    QVERIFY2(rain.matrixWidth() * rain.charWidth() >= surface.width(),
+             qPrintable(QStringLiteral("%1 columns for %2 pixels")
+                            .arg(rain.matrixWidth())
+                            .arg(surface.width())));
+    // ...and characters fall in the strip beyond the last whole column.
+    const int strip = surface.width() / rain.charWidth() * rain.charWidth();
+    QVERIFY(strip < surface.width());
+    int lit = 0;
+    for (int frame = 0; frame < 200 && lit == 0; ++frame) {
+        box_->tmTimerTimer();
+        for (int y = 0; y < surface.height(); ++y) {
+            for (int x = strip; x < surface.width(); ++x) {
+                lit += surface.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+            }
         }
     }
     QVERIFY(lit > 0);

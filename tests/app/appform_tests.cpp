@@ -16,11 +16,13 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 
 #include "appcursor.h"
@@ -28,10 +30,12 @@
 #include "beep.h"
 #include "filedialogs.h"
 #include "messagebox.h"
+#include "newver.h"
 #include "opensslloader.h"
 #include "shell.h"
 #include "taskbarprogress.h"
 #include "testfiles.h"
+#include "updateresults.h"
 #include "webaddresses.h"
 
 namespace {
@@ -57,6 +61,18 @@ QString shownCrc32(const QByteArray& bytes) {
 }
 QString shownDigest(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm) {
     return expectedDigest(bytes, algorithm).toLower();
+}
+
+// A file name that a label guessing rich text would show large, red and with
+// a picture.
+const QString kMarkupName = QStringLiteral("<font color=red size=+4>HUGE RED<img src=x.png>");
+
+// A click as the window system delivers it, so that a window blocked by a
+// modal dialog does not get it.
+void clickThroughWindow(QWidget* target) {
+    QWidget* window = target->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      target->mapTo(window, target->rect().center()));
 }
 
 }  // namespace
@@ -1015,6 +1031,27 @@ private slots:
         QCOMPARE(file.readAll(), expected.toUtf8());
     }
 
+    void foreignDigitLocale_sizeAndElapsedTimeInAsciiDigits() {
+        // Arabic (Egypt) writes numbers in Arabic-Indic digits; the report
+        // and the status bar keep ASCII ones with the locale's separators.
+        const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+        QLocale::setDefault(arabic);
+        const auto restore = qScopeGuard(
+            [] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QString file = writeSparseFile(QDir(dir_->path()), QStringLiteral("f.bin"), 1234567);
+        form_->Ekle(file);
+        QVERIFY(waitIdle());
+        const QString size =
+            QStringList{"1", "234", "567"}.join(arabic.groupSeparator()) + QStringLiteral(" bytes");
+        QCOMPARE(form_->Edit7->text(), size);
+        QCOMPARE(form_->GetHashResults().split(QStringLiteral("\r\n")).value(4), size);
+        static const QRegularExpression elapsed(
+            QStringLiteral("^Elapsed time: [0-9]+%1[0-9]{3} sec$")
+                .arg(QRegularExpression::escape(arabic.decimalPoint())));
+        QVERIFY2(elapsed.match(form_->StatusPanel->text()).hasMatch(),
+                 qPrintable(form_->StatusPanel->text()));
+    }
+
     void export_remembersNameFailsCleanlyAndCancelWritesNothing() {
         QStringList offered;
         std::optional<QString> answer = path(QStringLiteral("first.txt"));
@@ -1115,10 +1152,130 @@ private slots:
         form_->TimerChecker->start();
         QTRY_VERIFY_WITH_TIMEOUT(form_->UpdateNotifications1->isEnabled(), kJobTimeoutMs);
         QVERIFY(!form_->TimerChecker->isActive());
-        QVERIFY(!form_->findChild<QWidget*>(QStringLiteral("NewVer")));
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY(window->objectName() != QLatin1String("NewVer"));
+        }
         const bool before = form_->UpdateNotifications1->isChecked();
         form_->UpdateNotifications1->trigger();
         QCOMPARE(form_->UpdateNotifications1->isChecked(), !before);
+    }
+
+    void outsideTextWithMarkup_showsAsPlainText_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("raw");  // what the text must hold, as it is
+        QTest::newRow("status bar: error naming the file") << "status" << kMarkupName;
+        QTest::newRow("error box: export into a folder named so") << "errorBox" << kMarkupName;
+        QTest::newRow("update notice: version from the server") << "notice" << kMarkupName;
+        QTest::newRow("feedback outcome box")
+            << "feedback" << QStringLiteral("Your feedback could not be delivered.");
+    }
+
+    void outsideTextWithMarkup_showsAsPlainText() {
+        QFETCH(QString, where);
+        QFETCH(QString, raw);
+        QList<MessageRequest> boxes;
+        setMessageHandlerForTests([&boxes](const MessageRequest& request) {
+            boxes << request;
+            return QMessageBox::Ok;
+        });
+        const auto resetHandler = qScopeGuard([] { setMessageHandlerForTests({}); });
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        if (where == QLatin1String("status")) {
+            form_->Ekle(path(kMarkupName));  // no such file: the error names it
+            QVERIFY(waitIdle());
+            shown = form_->StatusPanel->text();
+            format = form_->StatusPanel->textFormat();
+        } else if (where == QLatin1String("errorBox")) {
+            setFileDialogHandlerForTests([this](QFileDialog&) -> std::optional<QString> {
+                return path(kMarkupName + QStringLiteral("/out.txt"));
+            });
+            form_->Exporttofile1->trigger();
+            QCOMPARE(boxes.size(), 1);
+            shown = boxes.first().text;
+            format = boxes.first().textFormat;
+        } else if (where == QLatin1String("notice")) {
+            resetUpdateResultsForTests();
+            LatestVersion() = kMarkupName;
+            const auto* notice = new TNewVer(form_.get());  // deleted with the form
+            const auto* label = notice->findChild<QLabel*>(QStringLiteral("Label2"));
+            shown = label->text();
+            format = label->textFormat();
+        } else {
+            // The server is a closed port on this machine: the send fails.
+            QTimer::singleShot(0, this, [] {
+                QWidget* feedback = QApplication::activeModalWidget();
+                QVERIFY(feedback);
+                auto* memo = feedback->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+                memo->setPlainText(QStringLiteral("<b>bold</b>"));
+                feedback->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+                feedback->close();
+            });
+            form_->SendFeedback1->trigger();
+            QCOMPARE(boxes.size(), 1);
+            shown = boxes.first().text;
+            format = boxes.first().textFormat;
+        }
+        QVERIFY2(shown.contains(raw), qPrintable(shown));
+        QCOMPARE(format, Qt::PlainText);
+    }
+
+    void updateNotice_staysUsableWhileADialogIsOpen_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("About...") << "About1";
+        QTest::newRow("Send Feedback...") << "SendFeedback1";
+        QTest::newRow("message box (Reset to Defaults)") << "ResettoDefaults1";
+        QTest::newRow("open dialog (Browse...)") << "Browse1";
+        QTest::newRow("save dialog (Export to file...)") << "Exporttofile1";
+    }
+
+    void updateNotice_staysUsableWhileADialogIsOpen() {
+        QFETCH(QString, command);
+        resetUpdateResultsForTests();
+        LatestVersion() = QStringLiteral("2.4");
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QPointer<TNewVer> notice = new TNewVer(form_.get());
+        notice->TimerStartTimer();
+        QVERIFY(QTest::qWaitForWindowExposed(notice.data()));
+        QTRY_COMPARE(notice->size(), QSize(320, 68));
+        QWidget* image = notice->findChild<QWidget*>(QStringLiteral("Image1"));
+        QWidget* closeButton = notice->findChild<QWidget*>(QStringLiteral("Button1"));
+
+        QString modalClass;
+        QPoint moved;
+        bool closedWhileModal = false;
+        bool mainWindowTookClick = true;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                return;
+            }
+            modalClass = QString::fromLatin1(modal->metaObject()->className());
+            // The main window stays blocked: Verify does not run.
+            clickThroughWindow(form_->Button2);
+            mainWindowTookClick = !form_->Edit2->accessibleDescription().isEmpty();
+            // The notice is dragged by its picture and closed by its button.
+            QWindow* window = notice->windowHandle();
+            const QPoint grip = image->mapTo(notice, image->rect().center());
+            const QPoint before = notice->pos();
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
+            QTest::mouseMove(window, grip + QPoint(30, 20));
+            // The window has followed the cursor, which is over the grip again.
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip);
+            moved = notice->pos() - before;
+            clickThroughWindow(closeButton);
+            closedWhileModal = !notice->isVisible();
+            modal->close();
+        });
+        action(command)->trigger();
+        QVERIFY2(!modalClass.isEmpty(), "no modal window opened");
+        QVERIFY2(!mainWindowTookClick, qPrintable(modalClass));
+        QCOMPARE(moved, QPoint(30, 20));
+        QVERIFY2(closedWhileModal, qPrintable(modalClass));
+        // The same click reaches the main window once the dialog is gone.
+        clickThroughWindow(form_->Button2);
+        QVERIFY(!form_->Edit2->accessibleDescription().isEmpty());
     }
 };
 

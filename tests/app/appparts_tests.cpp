@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include "casefields.h"
 #include "commandline.h"
@@ -20,6 +21,15 @@ CommandLineArguments nativeArguments(const QList<QByteArray>& arguments) {
     }
     return native;
 }
+
+}  // namespace
+
+namespace {
+
+const QLocale kArabicEgypt(QLocale::Arabic, QLocale::Egypt);
+const QLocale kPersianIran(QLocale::Persian, QLocale::Iran);
+const QLocale kBengaliBangladesh(QLocale::Bengali, QLocale::Bangladesh);
+const QLocale kSwedish(QLocale::Swedish, QLocale::Sweden);
 
 }  // namespace
 
@@ -127,6 +137,23 @@ private slots:
         QTest::newRow("-1") << english << qint64(-1) << "-1";
         QTest::newRow("German grouping") << german << qint64(1234567) << "1.234.567";
         QTest::newRow("C locale still grouped") << QLocale::c() << qint64(1234567) << "1,234,567";
+        // Locales that write numbers in another script or with another minus
+        // sign: ASCII digits and minus, the locale's grouping separator.
+        const std::pair<QLocale, QStringList> millions[] = {
+            {kArabicEgypt, {"1", "234", "567"}},
+            {kPersianIran, {"1", "234", "567"}},
+            {kBengaliBangladesh, {"12", "34", "567"}},  // the locale's own grouping
+            {kSwedish, {"1", "234", "567"}},
+        };
+        for (const auto& [locale, million] : millions) {
+            const QString name = locale.name();
+            QTest::addRow("%s grouping", qPrintable(name))
+                << locale << qint64(1234567) << million.join(locale.groupSeparator());
+            QTest::addRow("%s -1", qPrintable(name)) << locale << qint64(-1) << "-1";
+            QTest::addRow("%s 0", qPrintable(name)) << locale << qint64(0) << "0";
+            QTest::addRow("%s 9876", qPrintable(name))
+                << locale << qint64(9876) << QStringList{"9", "876"}.join(locale.groupSeparator());
+        }
     }
 
     void sizeText() {
@@ -148,6 +175,10 @@ private slots:
         QTest::newRow("no grouping") << english << 1234567u << "1234.567";
         QTest::newRow("German decimal comma")
             << QLocale(QLocale::German, QLocale::Germany) << 1234u << "1,234";
+        for (const QLocale& locale : {kArabicEgypt, kPersianIran, kBengaliBangladesh, kSwedish}) {
+            QTest::addRow("%s", qPrintable(locale.name()))
+                << locale << 1234567u << QStringList{"1234", "567"}.join(locale.decimalPoint());
+        }
     }
 
     void elapsedText() {

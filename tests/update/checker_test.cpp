@@ -1,10 +1,12 @@
 // TChecker against the local stand-in server with a temporary update-state
 // store, and the main window's timer and menu command around it.
 #include <QAction>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <algorithm>
 
 #include "appidentity.h"
 #include "checker.h"
@@ -336,7 +338,14 @@ private slots:
         QVERIFY(!timer.isActive());
         QVERIFY(action.isEnabled());
         QCOMPARE(action.isChecked(), checkedAfter);
-        QCOMPARE(mainWindow.findChild<TNewVer*>("NewVer") != nullptr, noticeExpected);
+        // The notice is a window of its own, not a child of the main window.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](const QWidget* w) {
+                                   return qobject_cast<const TNewVer*>(w) &&
+                                          w->objectName() == QLatin1String("NewVer");
+                               }),
+                 noticeExpected ? 1 : 0);
 
         // The menu command flips the mark and stores the choice at once.
         UpdateNotificationsClick(action);

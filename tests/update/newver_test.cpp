@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include "appidentity.h"
@@ -105,7 +106,17 @@ private slots:
         QVERIFY(!notice->findChild<QTimer*>("TimerClose")->isActive());
         QTRY_VERIFY(!notice->isVisible());
         // Closing only hides the notice.
-        QCOMPARE(mainWindow->findChild<TNewVer*>("NewVer"), notice);
+        QVERIFY(QApplication::topLevelWidgets().contains(notice));
+    }
+
+    void notice_isAWindowOfItsOwnDeletedWithTheMainWindow() {
+        QPointer<TNewVer> notice = makeNotice();
+        showNotice(notice);
+        // No parent: a dialog that blocks the main window leaves it usable.
+        QVERIFY(notice->parentWidget() == nullptr);
+        QVERIFY(notice->windowHandle()->transientParent() == nullptr);
+        mainWindow.reset();
+        QVERIFY(notice.isNull());
     }
 
     void link_opensOnlyWebAddresses_data() {
