@@ -94,7 +94,8 @@ private:
     // Runs a job to its end, and until it has freed itself.
     bool runJob(RecordingView& view, const QString& fileName) {
         const QPointer<TCalculate> job(
-            new TCalculate(&view, std::make_shared<HashSwitches>(), fileName));
+            new TCalculate(&view, std::make_shared<HashSwitches>(), fileName,
+                           QFile::encodeName(fileName).toStdString()));
         return QTest::qWaitFor([&] { return view.finished && job.isNull(); }, kJobTimeoutMs);
     }
 
