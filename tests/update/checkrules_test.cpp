@@ -150,6 +150,11 @@ private slots:
         }
     }
 
+    void scramble_keepsALeadingByteOrderMark() {
+        const QString text = QString(QChar(0xFEFF)) + "https://www.tolvane.example/";
+        QCOMPARE(UnscrambleText(ScrambleText(text)), text);
+    }
+
     void scramble_hidesTheText() {
         const QString url = "https://www.tolvane.example/download/";
         const QString scrambled = ScrambleText(url);
@@ -172,6 +177,11 @@ private slots:
                                                << "ab";
         QTest::newRow("single character") << "A"
                                           << "";
+        // U+FB00 upper-cases to "FF": a letter that is no hex digit itself.
+        QTest::newRow("ligature whose upper case is hex") << QString(QChar(0xFB00)) + "A"
+                                                          << "";
+        QTest::newRow("ligature inside shifts no pair") << "1" + QString(QChar(0xFB00)) + "2"
+                                                        << "";
     }
     void unscramble_invalidOrOddInput() {
         QFETCH(QString, text);
