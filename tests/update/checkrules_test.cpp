@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("letters") << "2.4b" << 1 << "" << 1 << false;
         QTest::newRow("empty") << "" << 1 << "" << 1 << false;
         QTest::newRow("beyond 32 bits") << "9.999999999" << 1 << "" << 1 << false;
+        QTest::newRow("plus sign") << "+2.4" << 1 << "" << 1 << true;
+        QTest::newRow("minus sign") << "-2.4" << 1 << "" << 1 << true;
+        QTest::newRow("two signs") << "+-2.4" << 1 << "" << 1 << false;
+        QTest::newRow("sign alone") << "+" << 1 << "" << 1 << false;
         QTest::newRow("show 2") << "2.4" << 2 << "" << 1 << false;
         QTest::newRow("show 0") << "2.4" << 0 << "" << 1 << false;
         QTest::newRow("fourth today") << "2.4" << 1 << today << 4 << true;
