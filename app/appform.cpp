@@ -343,8 +343,8 @@ void TAppForm::buildControls() {
 void TAppForm::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    const auto action = [this](QMenu* menu, const char* name, const QString& caption,
-                               const char* icon) {
+    const auto action = [](QMenu* menu, const char* name, const QString& caption,
+                           const char* icon) {
         auto* a = named(menu->addAction(caption), name);
         if (icon) {
             a->setIcon(svgIcon(QLatin1String(icon)));

@@ -6,6 +6,10 @@
 
 #include "byteorder.h"
 
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 using byteorder::loadBig32;
 using byteorder::storeBig32;
 
@@ -52,11 +56,24 @@ void compressPortable(std::uint32_t state[5], const unsigned char* block, std::s
 
 }  // namespace sha1detail
 
+namespace {
+
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
+// CPUID leaf 7, EBX bit 29. Read directly because clang has no "sha" name for
+// __builtin_cpu_supports; the same code then serves GCC and clang.
+bool cpuHasShaExtensions() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_SHA) != 0;
+}
+#endif
+
+}  // namespace
+
 bool Sha1::pathAvailable(Path path) {
     if (path == Path::Portable)
         return true;
 #if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    return cpuHasShaExtensions() && __builtin_cpu_supports("sse4.1");
 #else
     return false;
 #endif

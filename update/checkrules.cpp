@@ -35,7 +35,8 @@ bool shouldAnnounce(const QString& latestVersion, const QString& appVersion, int
     digits.replace(".", "");
     const char* first = digits.constData();
     const char* last = first + digits.size();
-    if (first != last && *first == '+') {
+    // from_chars takes a "-" but no "+": skip one "+" unless a sign follows.
+    if (last - first >= 2 && first[0] == '+' && first[1] != '-') {
         ++first;
     }
     std::int32_t number = 0;

@@ -1,5 +1,6 @@
 #include "scramble.h"
 
+#include <QStringDecoder>
 #include <cstdint>
 
 namespace {
@@ -14,6 +15,8 @@ std::uint16_t nextKey(std::uint16_t key, std::uint8_t scrambled) {
                                       addend);
 }
 
+// Either letter case, ASCII only: upper-casing the text first would read a
+// ligature such as U+FB00 as "FF" and shift the pairs after it.
 int hexDigit(QChar c) {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9') {
@@ -21,6 +24,9 @@ int hexDigit(QChar c) {
     }
     if (u >= 'A' && u <= 'F') {
         return u - 'A' + 10;
+    }
+    if (u >= 'a' && u <= 'f') {
+        return u - 'a' + 10;
     }
     return -1;
 }
@@ -42,12 +48,11 @@ QString ScrambleText(const QString& text) {
 }
 
 QString UnscrambleText(const QString& text) {
-    const QString upper = text.toUpper();
     QByteArray plain;
     std::uint16_t key = startKey;
-    for (qsizetype i = 0; i + 1 < upper.size(); i += 2) {
-        const int high = hexDigit(upper[i]);
-        const int low = hexDigit(upper[i + 1]);
+    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+        const int high = hexDigit(text[i]);
+        const int low = hexDigit(text[i + 1]);
         if (high < 0 || low < 0) {
             return {};
         }
@@ -55,5 +60,9 @@ QString UnscrambleText(const QString& text) {
         plain.append(static_cast<char>(scrambled ^ (key >> 8)));
         key = nextKey(key, scrambled);
     }
-    return QString::fromUtf8(plain);
+    // As QString::fromUtf8 (a cut-off sequence at the end becomes U+FFFD), but
+    // a leading U+FEFF that ScrambleText wrote is kept, not taken as a mark.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(plain);
 }

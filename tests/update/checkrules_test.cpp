@@ -76,6 +76,10 @@ private slots:
         QTest::newRow("letters") << "2.4b" << 1 << "" << 1 << false;
         QTest::newRow("empty") << "" << 1 << "" << 1 << false;
         QTest::newRow("beyond 32 bits") << "9.999999999" << 1 << "" << 1 << false;
+        QTest::newRow("plus sign") << "+2.4" << 1 << "" << 1 << true;
+        QTest::newRow("minus sign") << "-2.4" << 1 << "" << 1 << true;
+        QTest::newRow("two signs") << "+-2.4" << 1 << "" << 1 << false;
+        QTest::newRow("sign alone") << "+" << 1 << "" << 1 << false;
         QTest::newRow("show 2") << "2.4" << 2 << "" << 1 << false;
         QTest::newRow("show 0") << "2.4" << 0 << "" << 1 << false;
         QTest::newRow("fourth today") << "2.4" << 1 << today << 4 << true;
@@ -216,6 +220,11 @@ private slots:
         }
     }
 
+    void scramble_keepsALeadingByteOrderMark() {
+        const QString text = QString(QChar(0xFEFF)) + "https://www.tolvane.example/";
+        QCOMPARE(UnscrambleText(ScrambleText(text)), text);
+    }
+
     void scramble_hidesTheText() {
         const QString url = "https://www.tolvane.example/download/";
         const QString scrambled = ScrambleText(url);
@@ -238,6 +247,11 @@ private slots:
                                                << "ab";
         QTest::newRow("single character") << "A"
                                           << "";
+        // U+FB00 upper-cases to "FF": a letter that is no hex digit itself.
+        QTest::newRow("ligature whose upper case is hex") << QString(QChar(0xFB00)) + "A"
+                                                          << "";
+        QTest::newRow("ligature inside shifts no pair") << "1" + QString(QChar(0xFB00)) + "2"
+                                                        << "";
     }
     void unscramble_invalidOrOddInput() {
         QFETCH(QString, text);
