@@ -273,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GarbageCase{"invalidUtf8",
                                 "[Settings]\r\n\xFF\xFE\xC0\x80=\xED\xA0\x80\r\n"
                                 "\xC3=\xE2\x82\r\n"},
-                    GarbageCase{"tenMegabyteLine",
-                                "[Settings]\r\nlong=" + std::string(10 * 1024 * 1024, 'x')},
+                    GarbageCase{"longLineJustUnderTheCap",
+                                "[Settings]\r\nlong=" + std::string(kMaxIniFileBytes - 64, 'x')},
                     GarbageCase{"noSections", "Case=Uppercase\r\nMD5=OFF\r\njust text\r\n"},
                     GarbageCase{"onlyBrackets", "[\r\n]\r\n[]\r\n[[]]\r\n=\r\n=="},
                     GarbageCase{"halfBom", "\xEF\xBB[Settings]\r\nMD5=ON\r\n"}),
