@@ -32,7 +32,7 @@ std::optional<QUrl> runOpenFileDialog(QFileDialog& dialog) {
         const std::optional<QString> chosen = runFileDialog(dialog);
         return chosen ? std::optional<QUrl>(QUrl::fromLocalFile(*chosen)) : std::nullopt;
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) {
+    if (execModal(dialog) != QDialog::Accepted || dialog.selectedUrls().isEmpty()) {
         return std::nullopt;
     }
     return dialog.selectedUrls().constFirst();
