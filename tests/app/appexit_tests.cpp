@@ -62,6 +62,20 @@ bool runProgram(const QByteArray& folder, const QList<QByteArray>& arguments,
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The environment of a program driven by the test hook library, which ends
+// it the way `closeBy` names.
+QProcessEnvironment hookedEnvironment(const QString& closeBy) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PENDREL_CLOSE_HOOK));
+    env.insert(QStringLiteral("PENDREL_TEST_CLOSE_BY"), closeBy);
+    // Under the sanitizers the hook library is loaded before their runtime.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) +
+                   QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+    return env;
+}
+
 }  // namespace
 
 class AppExitTest : public QObject {
@@ -82,16 +96,9 @@ private slots:
         const QString huge =
             writeSparseFile(QDir(dir.path()), QStringLiteral("huge file.bin"), qint64(64) << 30);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PENDREL_CLOSE_HOOK));
-        env.insert(QStringLiteral("PENDREL_TEST_CLOSE_BY"), closeBy);
+        QProcessEnvironment env = hookedEnvironment(closeBy);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        // Under the sanitizers the hook library is loaded before their runtime.
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) +
-                       QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
         QProcess program;
         program.setProcessEnvironment(env);
         // Unquoted, as a shell would split it: the arguments are joined again.
@@ -164,16 +171,10 @@ private slots:
             rawFiles.write(name, name);
         }
         const QString marker = dir.filePath(QStringLiteral("marker"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PENDREL_CLOSE_HOOK));
-        env.insert(QStringLiteral("PENDREL_TEST_CLOSE_BY"), QStringLiteral("report"));
+        QProcessEnvironment env = hookedEnvironment(QStringLiteral("report"));
         env.insert(QStringLiteral("PENDREL_TEST_MARKER"), marker);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) +
-                       QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
         QVERIFY(runProgram(folder, arguments, env));
 
         QFile report(marker + QStringLiteral(".report"));
@@ -207,14 +208,8 @@ private slots:
                           "\xEF\xBB\xBF[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n\r\n");
         const QString marker = dir.filePath(QStringLiteral("marker"));
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PENDREL_CLOSE_HOOK));
-        env.insert(QStringLiteral("PENDREL_TEST_CLOSE_BY"), QStringLiteral("reset"));
+        QProcessEnvironment env = hookedEnvironment(QStringLiteral("reset"));
         env.insert(QStringLiteral("PENDREL_TEST_MARKER"), marker);
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) +
-                       QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
         QProcess first;
         first.setProcessEnvironment(env);
         // The next instance inherits these: files outlive the first process,
