@@ -1,5 +1,6 @@
 // Pictures drawn in this repository as SVG (resources/icons/<name>.svg, in the
-// resource system under ":/icons/<name>.svg").
+// resource system under ":/icons/<name>.svg"). On Windows the build renders
+// them to PNGs instead, and these calls pick the rendering that fits.
 #pragma once
 
 #include <QIcon>

@@ -93,15 +93,25 @@ private:
 
     QString settingsFile() const { return dir_->filePath(QStringLiteral("settings/settings.ini")); }
 
+    // Text as the system hands it to the program: bytes on POSIX, UTF-16 on
+    // Windows.
+    static CommandLineArgument nativeText(const QString& text) {
+#ifdef _WIN32
+        return text.toStdWString();
+#else
+        return QFile::encodeName(text).toStdString();
+#endif
+    }
+
     void newForm(const QStringList& arguments = {}) {
         QDir(dir_->path()).mkpath(QStringLiteral("settings"));
         CommandLineArguments native;
         for (const QString& argument : arguments) {
-            native.push_back(QFile::encodeName(argument).toStdString());
+            native.push_back(nativeText(argument));
         }
         form_ = std::make_unique<TAppForm>(
             std::move(native),
-            QFile::encodeName(dir_->filePath(QStringLiteral("settings/"))).toStdString());
+            std::filesystem::path(nativeText(dir_->filePath(QStringLiteral("settings/")))));
         // No update check reaches out of a test.
         form_->TimerChecker->stop();
     }
@@ -557,17 +567,22 @@ private slots:
         QTest::addColumn<QString>("sizeText");
         QTest::newRow("missing") << "missing.bin"
                                  << "-1 bytes";
+#ifndef _WIN32
+        // Windows has no named pipes in a folder.
         QTest::newRow("a pipe") << "pipe"
                                 << "0 bytes";
+#endif
     }
 
     void unopenableFile_idleWithError() {
         QFETCH(QString, name);
         QFETCH(QString, sizeText);
         const QString file = path(name);
+#ifndef _WIN32
         if (name == QLatin1String("pipe")) {
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
         }
+#endif
         form_->Ekle(file);
         QVERIFY(waitIdle());
         QCOMPARE(form_->Edit7->text(), sizeText);

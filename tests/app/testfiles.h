@@ -2,9 +2,11 @@
 // (Qt's hashes and a CRC-32 table of our own, not the engine under test).
 #pragma once
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -35,7 +37,8 @@ inline QString writeSparseFile(const QDir& dir, const QString& name, qint64 size
 
 // Files whose names are taken byte for byte, so they need not be UTF-8 (QFile
 // can't make such a name). Qt's folder listing skips those names, so a
-// QTemporaryDir can't remove them: these go when the object does.
+// QTemporaryDir can't remove them: these go when the object does. Windows
+// names are UTF-16, so there the bytes are read as UTF-8.
 class RawNamedFiles {
 public:
     explicit RawNamedFiles(QByteArray folder) : folder_(std::move(folder)) {}
@@ -43,9 +46,16 @@ public:
     RawNamedFiles& operator=(const RawNamedFiles&) = delete;
     ~RawNamedFiles() {
         for (auto it = paths_.crbegin(); it != paths_.crend(); ++it) {
+#ifdef _WIN32
+            const QString path = QString::fromUtf8(*it);
+            if (!QFile::remove(path)) {
+                QDir().rmdir(path);
+            }
+#else
             if (::unlink(it->constData()) != 0) {
                 ::rmdir(it->constData());
             }
+#endif
         }
     }
 
@@ -55,11 +65,25 @@ public:
         const QList<QByteArray> parts = name.split('/');
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
             path += '/' + parts[i];
+#ifdef _WIN32
+            if (QDir().mkdir(QString::fromUtf8(path))) {
+                paths_ << path;
+            }
+#else
             if (::mkdir(path.constData(), 0700) == 0) {
                 paths_ << path;
             }
+#endif
         }
         path += '/' + parts.constLast();
+#ifdef _WIN32
+        QFile file(QString::fromUtf8(path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("can't write %s", path.constData());
+        }
+        paths_ << path;
+        return path;
+#else
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || ::write(fd, bytes.constData(), bytes.size()) != bytes.size()) {
             qFatal("can't write %s", path.constData());
@@ -67,6 +91,7 @@ public:
         ::close(fd);
         paths_ << path;
         return path;
+#endif
     }
 
 private:

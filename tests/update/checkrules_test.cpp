@@ -1,6 +1,8 @@
 // The update check's plain decisions: counting, announcing, response lines,
 // the failure record, MD5Hex and the scrambling of the stored address.
+#ifdef PENDREL_SHIM_CRYPTO_DIR
 #include <dlfcn.h>
+#endif
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
