@@ -329,6 +329,8 @@ void FeedbackFormTest::sendRejected_tellsFailureAndKeepsEverything() {
     QFETCH(TestAnswer, secureAnswer);
     QFETCH(TestAnswer, plainAnswer);
     QFETCH(bool, plainTried);
+    // Only the rows where HTTPS brings no answer can run without TLS.
+    PENDREL_SKIP_WITHOUT_TLS(!plainTried);
     server_->setAnswer(kPath, secureAnswer, TestWebServer::Scheme::Secure);
     server_->setAnswer(kPath, plainAnswer, TestWebServer::Scheme::Plain);
 
@@ -340,7 +342,7 @@ void FeedbackFormTest::sendRejected_tellsFailureAndKeepsEverything() {
 
     const QList<TestRequest> requests = server_->requests(kPath);
     QVERIFY(!requests.isEmpty());
-    QVERIFY(requests.first().secure);
+    QVERIFY(server_->httpsTriedFirst(requests));
     QCOMPARE(!requests.last().secure, plainTried);
     if (!plainTried) {
         QCOMPARE(requests.size(), 1);

@@ -117,6 +117,7 @@ void FeedbackRequestTest::submit_judgesTheAnswerThatArrived_data() {
 }
 
 void FeedbackRequestTest::submit_judgesTheAnswerThatArrived() {
+    PENDREL_SKIP_WITHOUT_TLS(true);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, accepted);
@@ -149,6 +150,7 @@ void FeedbackRequestTest::submit_failedSecureAttemptFallsBackToPlain_data() {
 }
 
 void FeedbackRequestTest::submit_failedSecureAttemptFallsBackToPlain() {
+    PENDREL_SKIP_WITHOUT_TLS(true);
     QFETCH(TestAnswer, secureAnswer);
     QFETCH(TestAnswer, plainAnswer);
     QFETCH(bool, accepted);
@@ -180,6 +182,7 @@ void FeedbackRequestTest::submit_endlessSecureAnswer_failsWithoutPlainAttempt_da
 }
 
 void FeedbackRequestTest::submit_endlessSecureAnswer_failsWithoutPlainAttempt() {
+    PENDREL_SKIP_WITHOUT_TLS(true);
     QFETCH(TestAnswer, secureAnswer);
     server_->setAnswer(kPath, secureAnswer, TestWebServer::Scheme::Secure);
     server_->setAnswer(kPath, {.body = "OK"}, TestWebServer::Scheme::Plain);
@@ -190,6 +193,19 @@ void FeedbackRequestTest::submit_endlessSecureAnswer_failsWithoutPlainAttempt() 
     QVERIFY(!requests.isEmpty());
     QVERIFY(std::all_of(requests.begin(), requests.end(),
                         [](const TestRequest& r) { return r.secure; }));
+}
+
+void FeedbackRequestTest::submit_secureHandshakeRefused_fallsBackToPlain() {
+    server_->refuseTls();
+    server_->setAnswer(kPath, {.body = "OK\r\n"});
+
+    QVERIFY(submitFeedback(kFields, kTestTimeoutMs));
+
+    QVERIFY(server_->refusedTlsConnections() > 0);
+    const QList<TestRequest> requests = server_->requests(kPath);
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(!requests.at(0).secure);
+    QCOMPARE(requests.at(0).method, QByteArray("POST"));
 }
 
 void FeedbackRequestTest::submit_nothingListening_fails() {

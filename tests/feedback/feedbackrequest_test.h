@@ -29,6 +29,7 @@ private slots:
     void submit_failedSecureAttemptFallsBackToPlain();
     void submit_endlessSecureAnswer_failsWithoutPlainAttempt_data();
     void submit_endlessSecureAnswer_failsWithoutPlainAttempt();
+    void submit_secureHandshakeRefused_fallsBackToPlain();
     void submit_nothingListening_fails();
 
 private:

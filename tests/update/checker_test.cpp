@@ -8,6 +8,10 @@
 #include <QtTest>
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "appidentity.h"
 #include "checker.h"
 #include "checkerrors.h"
@@ -54,6 +58,19 @@ private:
     static void put(const char* name, const QString& text) {
         store()->writeString(name, text.toStdString());
     }
+    // The store outlives the process: an INI file under XDG_CONFIG_HOME
+    // (a temporary folder here), or on Windows the registry key of this
+    // identity, which a test cannot move elsewhere.
+    void forgetUpdateState() {
+#ifdef _WIN32
+        const std::wstring key =
+            L"SOFTWARE\\Microsoft\\TL\\ServiceModules\\" +
+            MD5Hex(QString::fromStdString(appIdentity().AppTitle)).toStdWString();
+        RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+#else
+        QDir(configHome.path() + "/TL").removeRecursively();
+#endif
+    }
     static void runCheck() {
         TChecker checker(CheckerOptions{[] { return today; }, 5000});
         checker.Execute();
@@ -76,11 +93,13 @@ private slots:
     }
     void init() {
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-        QDir(configHome.path() + "/TL").removeRecursively();
+        forgetUpdateState();
         server->reset();
         resetUpdateResultsForTests();
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() {
+        server.reset();
+    }
 
     void firstRun_createsStateAndAsks() {
         server->setAnswer(checkPath, {.body = validBody()});
@@ -99,7 +118,7 @@ private slots:
 
         const QList<TestRequest> requests = server->requests();
         QCOMPARE(requests.size(), 1);
-        QVERIFY(requests[0].secure);
+        QVERIFY(server->httpsTriedFirst(requests));
         QCOMPARE(requests[0].path, checkPath.toUtf8());
         QStringList names;
         for (const auto& field : requests[0].fields) {
@@ -173,6 +192,7 @@ private slots:
     }
 
     void httpsFails_httpAnswerIsUsed() {
+        PENDREL_SKIP_WITHOUT_TLS(true);
         server->setAnswer(checkPath, {.closeWithoutAnswer = true}, TestWebServer::Scheme::Secure);
         server->setAnswer(checkPath, {.body = validBody()}, TestWebServer::Scheme::Plain);
         runCheck();
@@ -188,6 +208,19 @@ private slots:
         QVERIFY(NewVersionFound.load());
     }
 
+    void httpsHandshakeRefused_httpAnswerIsUsed() {
+        server->refuseTls();
+        server->setAnswer(checkPath, {.body = validBody()});
+        runCheck();
+        QVERIFY(server->refusedTlsConnections() > 0);
+        const QList<TestRequest> requests = server->requests();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(!requests[0].secure);
+        QCOMPARE(requests[0].field("cmd"), QStringLiteral("check"));
+        QVERIFY2(!CheckFailed(), qPrintable(CheckErrors()));
+        QVERIFY(NewVersionFound.load());
+    }
+
     // Whatever status comes over HTTPS, the answer is judged as it is; a
     // plain request could be answered by anyone on the way.
     void httpsErrorPage_isJudgedWithoutHttpAttempt_data() {
@@ -197,6 +230,7 @@ private slots:
         }
     }
     void httpsErrorPage_isJudgedWithoutHttpAttempt() {
+        PENDREL_SKIP_WITHOUT_TLS(true);
         QFETCH(int, status);
         server->setAnswer(checkPath, {.status = status, .body = "<html>Server error</html>"},
                           TestWebServer::Scheme::Secure);
@@ -212,6 +246,7 @@ private slots:
     // A valid answer followed by a body without end: the check gives up at
     // the size cap, keeps nothing, and does not ask over plain HTTP.
     void endlessHttpsAnswer_failsWithoutHttpAttempt() {
+        PENDREL_SKIP_WITHOUT_TLS(true);
         server->setAnswer(checkPath, {.body = validBody(), .endless = true},
                           TestWebServer::Scheme::Secure);
         server->setAnswer(checkPath, {.body = validBody()}, TestWebServer::Scheme::Plain);
@@ -228,7 +263,7 @@ private slots:
     void bothTransportsFail_nothingStored() {
         server->setAnswer(checkPath, {.closeWithoutAnswer = true});
         runCheck();
-        QVERIFY(server->requests().first().secure);
+        QVERIFY(server->httpsTriedFirst(server->requests()));
         QVERIFY(!server->requests().last().secure);
         QVERIFY(CheckErrors().startsWith("HTTPS Response:\r"));
         QVERIFY(CheckErrors().contains("\r\rHTTP Response:\r"));
@@ -295,6 +330,10 @@ private slots:
     }
 
     void storeUnavailable_checkStillFinishes() {
+#ifdef _WIN32
+        QSKIP(
+            "the store is the registry there, which a test cannot block as a file blocks a folder");
+#endif
         // A file where the configuration folder should be: the store can't open.
         const QString blocker = configHome.filePath("not-a-folder");
         QFile file(blocker);

@@ -60,6 +60,7 @@ private slots:
     }
     void formBody_encodesNamesAndValues() {
         QFETCH(bool, secure);
+        PENDREL_SKIP_WITHOUT_TLS(secure);
         QFETCH(QStringList, fields);
         QFETCH(QByteArray, body);
         QFETCH(QStringList, decoded);
@@ -78,6 +79,7 @@ private slots:
     }
 
     void headers_differByTransport() {
+        PENDREL_SKIP_WITHOUT_TLS(true);
         server->setAnswer(formPath, {.body = "OK"});
         post(true);
         post(false);
@@ -91,6 +93,7 @@ private slots:
     }
 
     void upperCaseScheme_takesSecureTransport() {
+        PENDREL_SKIP_WITHOUT_TLS(true);
         server->setAnswer(formPath, {.body = "OK"});
         const QString url = server->url(true, formPath).replace("https://", "HTTPS://");
         QCOMPARE(PostForm(url, {"cmd=check"}, 2000), QStringLiteral("OK"));
@@ -118,6 +121,7 @@ private slots:
     }
     void status_secureReturnsBody_plainRaisesWithStatusLine() {
         QFETCH(bool, secure);
+        PENDREL_SKIP_WITHOUT_TLS(secure);
         QFETCH(int, status);
         QFETCH(bool, raises);
         QFETCH(QString, expected);
@@ -140,6 +144,7 @@ private slots:
         QTest::newRow("407") << 407 << QByteArray("Proxy-Authenticate: Basic realm=\"x\"");
     }
     void secureAuthenticationChallenge_isAnAnswer() {
+        PENDREL_SKIP_WITHOUT_TLS(true);
         QFETCH(int, status);
         QFETCH(QByteArray, challenge);
         server->setAnswer(formPath,
@@ -175,6 +180,7 @@ private slots:
     }
     void oversizedAnswer_failsAtTheCap() {
         QFETCH(bool, secure);
+        PENDREL_SKIP_WITHOUT_TLS(secure);
         QFETCH(TestAnswer, answer);
         server->setAnswer(formPath, answer);
         try {
@@ -195,6 +201,7 @@ private slots:
     }
     void answerAtTheCap_isReturnedWhole() {
         QFETCH(bool, secure);
+        PENDREL_SKIP_WITHOUT_TLS(secure);
         const QByteArray body(kMaxAnswerBytes, 'x');
         server->setAnswer(formPath, {.body = body, .contentType = "text/plain"});
         QCOMPARE(post(secure, {QStringLiteral("cmd=check")}, 5000), QString::fromLatin1(body));
@@ -211,6 +218,7 @@ private slots:
     }
     void redirects_followedOnlyOnSecure() {
         QFETCH(bool, secure);
+        PENDREL_SKIP_WITHOUT_TLS(secure);
         QFETCH(int, redirects);
         QFETCH(bool, raises);
         server->setAnswer(formPath, {.body = "final", .redirects = redirects});
@@ -240,6 +248,7 @@ private slots:
     }
     void gzipBody_isDecompressed() {
         QFETCH(bool, secure);
+        PENDREL_SKIP_WITHOUT_TLS(secure);
         const QByteArray text = QByteArray("<version>2.4</version>\r\n").repeated(40);
         server->setAnswer(formPath, {.body = text, .gzip = true});
         QCOMPARE(post(secure), QString::fromLatin1(text));
@@ -263,6 +272,7 @@ private slots:
     }
     void charset_decodesDeclaredSet() {
         QFETCH(bool, secure);
+        PENDREL_SKIP_WITHOUT_TLS(secure);
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         server->setAnswer(formPath, {.body = body, .contentType = contentType});
@@ -271,23 +281,28 @@ private slots:
 
     void failures_raise_data() {
         QTest::addColumn<bool>("secure");
-        QTest::addColumn<int>("kind");  // 0 closed without answer, 1 silent, 2 refused
+        QTest::addColumn<int>("kind");  // 0 closed without answer, 1 silent, 2 refused, 3 no TLS
         for (const bool secure : {true, false}) {
             const char* t = secure ? "https" : "http";
             QTest::addRow("%s closed without answer", t) << secure << 0;
             QTest::addRow("%s silent server times out", t) << secure << 1;
             QTest::addRow("%s connection refused", t) << secure << 2;
         }
+        QTest::newRow("https handshake closed unanswered") << true << 3;
     }
     void failures_raise() {
         QFETCH(bool, secure);
         QFETCH(int, kind);
+        // A refused port or handshake needs no TLS from the server.
+        PENDREL_SKIP_WITHOUT_TLS(secure && kind < 2);
         QString url = server->url(secure, formPath);
         if (kind == 0) {
             server->setAnswer(formPath, {.closeWithoutAnswer = true});
         } else if (kind == 1) {
             // The first byte goes out at once, the next one far too late.
             server->setAnswer(formPath, {.body = "late", .dripMs = 60000});
+        } else if (kind == 3) {
+            server->refuseTls();
         } else {
             url = QStringLiteral("%1://127.0.0.1:%2%3")
                       .arg(secure ? "https" : "http")
@@ -307,6 +322,7 @@ private slots:
     // The certificate names 127.0.0.1 only: reached as "localhost" it fails
     // the standard validation, and nothing is sent.
     void secure_certificateForAnotherName_raises() {
+        PENDREL_SKIP_WITHOUT_TLS(true);
         server->setAnswer(formPath, {.body = "OK"});
         const QString url =
             QStringLiteral("https://localhost:%1%2").arg(server->port()).arg(formPath);
@@ -323,6 +339,7 @@ private slots:
     }
     void drippingServer_endsWithinTwiceTheTimeout() {
         QFETCH(bool, secure);
+        PENDREL_SKIP_WITHOUT_TLS(secure);
         const int timeoutMs = 500;
         server->setAnswer(formPath, {.body = QByteArray(200, 'x'), .dripMs = 100});
         QElapsedTimer clock;
