@@ -2,9 +2,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
-#include <random>
 
 #include "fonts.h"
 
@@ -17,14 +17,19 @@ std::int32_t frameCount = 0;
 
 namespace {
 
-std::mt19937& generator() {
-    static std::mt19937 gen(
-        static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+// Qt's generator, not a std::mt19937 of our own: in the static Windows
+// build Qt's code calls the engine's out-of-line members and was compiled
+// knowing which registers its own copy of them leaves alone; a copy of ours,
+// chosen by the linker, clobbers one of those and crashes Qt's random
+// numbers (QTemporaryDir, QHash seeds).
+QRandomGenerator& generator() {
+    static QRandomGenerator gen(
+        static_cast<quint32>(std::chrono::steady_clock::now().time_since_epoch().count()));
     return gen;
 }
 
 int randomIn(int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(generator());
+    return generator().bounded(low, high + 1);
 }
 
 Rgb colourOfLevel(int level) {
