@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
@@ -117,10 +118,15 @@ void MatrixRain::renderGlyphs() {
         QImage image(glyph.width, charHeight_, QImage::Format_RGB32);
         image.fill(kBlack);
         {
+            // The outline, filled without antialiasing, not drawText: the
+            // coverage is then the raster engine's own on every system. (The
+            // Windows GDI font engine leaves aliased glyphs out of a QImage
+            // under Wine, so the rain came out black there.)
+            QPainterPath outline;
+            outline.addText(0, metrics.ascent(), font, QString(ch));
             QPainter painter(&image);
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(0, metrics.ascent(), QString(ch));
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.fillPath(outline, Qt::white);
         }
         glyph.coverage.resize(static_cast<std::size_t>(glyph.width * charHeight_));
         for (int y = 0; y < charHeight_; ++y) {
