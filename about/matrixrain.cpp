@@ -2,9 +2,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <chrono>
-#include <random>
 
 #include "fonts.h"
 
@@ -17,14 +18,19 @@ std::int32_t frameCount = 0;
 
 namespace {
 
-std::mt19937& generator() {
-    static std::mt19937 gen(
-        static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+// Qt's generator, not a std::mt19937 of our own: in the static Windows
+// build Qt's code calls the engine's out-of-line members and was compiled
+// knowing which registers its own copy of them leaves alone; a copy of ours,
+// chosen by the linker, clobbers one of those and crashes Qt's random
+// numbers (QTemporaryDir, QHash seeds).
+QRandomGenerator& generator() {
+    static QRandomGenerator gen(
+        static_cast<quint32>(std::chrono::steady_clock::now().time_since_epoch().count()));
     return gen;
 }
 
 int randomIn(int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(generator());
+    return generator().bounded(low, high + 1);
 }
 
 Rgb colourOfLevel(int level) {
@@ -112,10 +118,15 @@ void MatrixRain::renderGlyphs() {
         QImage image(glyph.width, charHeight_, QImage::Format_RGB32);
         image.fill(kBlack);
         {
+            // The outline, filled without antialiasing, not drawText: the
+            // coverage is then the raster engine's own on every system. (The
+            // Windows GDI font engine leaves aliased glyphs out of a QImage
+            // under Wine, so the rain came out black there.)
+            QPainterPath outline;
+            outline.addText(0, metrics.ascent(), font, QString(ch));
             QPainter painter(&image);
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(0, metrics.ascent(), QString(ch));
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.fillPath(outline, Qt::white);
         }
         glyph.coverage.resize(static_cast<std::size_t>(glyph.width * charHeight_));
         for (int y = 0; y < charHeight_; ++y) {

@@ -646,7 +646,12 @@ void TAppForm::Browse1Click() {
 
 void TAppForm::Button1Click() {
     MemoHash->clear();
-    MemoHash->paste();
+    // Qt 6.4's paste takes the clipboard's first format without checking
+    // that there is one: an empty clipboard on Windows crashed it.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data && !data->formats().isEmpty()) {
+        MemoHash->paste();
+    }
 }
 
 void TAppForm::Button2Click() {

@@ -9,8 +9,10 @@
 
 namespace {
 
+// The path as Windows spells it, also where the caller built it with
+// slashes (as Qt does).
 std::string openError(const std::filesystem::path& path, const std::string& reason) {
-    const std::u8string name = path.u8string();
+    const std::u8string name = std::filesystem::path(path).make_preferred().u8string();
     return "Cannot open \"" + std::string(name.begin(), name.end()) + "\": " + reason;
 }
 

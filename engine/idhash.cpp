@@ -14,26 +14,25 @@
 
 namespace {
 
-// One buffer per thread, reused by every digest: big enough that a read
-// costs little next to the hashing, small enough to stay in the CPU cache.
+// One buffer per digest, reused for every block of the file: big enough
+// that a read costs little next to the hashing, small enough to stay in the
+// CPU cache. Not a thread_local: one with a destructor makes MinGW's run-time
+// delete its thread-exit key when the program ends, which can deadlock with
+// a worker thread that is ending at that moment.
 constexpr std::size_t kReadBlock = kHashReadBlockSize;
-
-unsigned char* readBuffer() {
-    thread_local const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadBlock]);
-    return buffer.get();
-}
 
 // Feeds the bytes from the position until a read yields none. Not bounded
 // by a size taken beforehand: pseudo-files report size 0 yet have content,
 // and whether the file changed meanwhile is for the caller to check.
 template <typename Feed>
 void consume(Stream& stream, Feed&& feed) {
-    unsigned char* buffer = readBuffer();
+    const std::unique_ptr<unsigned char[]> buffer =
+        std::make_unique_for_overwrite<unsigned char[]>(kReadBlock);
     for (;;) {
-        const std::size_t got = stream.read(buffer, kReadBlock);
+        const std::size_t got = stream.read(buffer.get(), kReadBlock);
         if (got == 0)
             break;
-        feed(buffer, got);
+        feed(buffer.get(), got);
     }
 }
 

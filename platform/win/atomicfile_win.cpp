@@ -9,9 +9,13 @@
 
 namespace {
 
+// The path as Windows spells it (backslashes, also where the caller built
+// it with slashes, as Qt does) and the system's own reason.
 [[noreturn]] void fail(const char* what, const std::filesystem::path& target, DWORD error) {
-    throw std::runtime_error(std::string(what) + " \"" + platform::utf8FromPath(target) + "\". " +
-                             platform::win::errorText(error));
+    throw std::runtime_error(
+        std::string(what) + " \"" +
+        platform::utf8FromPath(std::filesystem::path(target).make_preferred()) + "\". " +
+        platform::win::errorText(error));
 }
 
 // The file a symbolic link leads to; the path itself for anything else, and

@@ -2,6 +2,9 @@
 // drop and Browse, results checked against an independent computation, and
 // the window's own commands.
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -132,6 +135,11 @@ private:
 
 private slots:
     void initTestCase() {
+#ifdef _WIN32
+        // Windows' own file dialog tells its selection only once shown; the
+        // tests answer dialogs unshown, so they get Qt's dialog widgets.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+#endif
         // The update check keeps its state in the per-user folder.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -374,11 +382,21 @@ private slots:
         QCOMPARE(beeps_, 0);
     }
 
-    // A file URL carries the name's own bytes, percent-encoded.
+    // A file URL carries the name's own bytes, percent-encoded (on Windows
+    // the name's UTF-8, which Windows names can't end in a blank or a line
+    // feed, nor hold '?').
     void drop_takesTheNameByteForByte_data() {
         QTest::addColumn<QList<QByteArray>>("files");
         QTest::addColumn<QByteArray>("dropped");
         using Names = QList<QByteArray>;
+#ifdef _WIN32
+        QTest::newRow("characters that URLs escape")
+            << Names{"a%20b #1.txt", "a b #1.txt"} << QByteArray("a%20b #1.txt");
+        QTest::newRow("accents beside the plain name")
+            << Names{"\xc3\xa9t\xc3\xa9.txt", "ete.txt"} << QByteArray("\xc3\xa9t\xc3\xa9.txt");
+        QTest::newRow("a character outside the BMP")
+            << Names{"\xf0\x9f\x93\x84.txt"} << QByteArray("\xf0\x9f\x93\x84.txt");
+#else
         QTest::newRow("a name ending in a line feed beside its sibling")
             << Names{"notes.txt", "notes.txt\n"} << QByteArray("notes.txt\n");
         QTest::newRow("a name ending in a blank beside its sibling")
@@ -389,6 +407,7 @@ private slots:
             << Names{"\xe9t\xe9/notes.txt"} << QByteArray("\xe9t\xe9/notes.txt");
         QTest::newRow("characters that URLs escape")
             << Names{"a%20b #1?.txt", "a b #1?.txt"} << QByteArray("a%20b #1?.txt");
+#endif
     }
 
     void drop_takesTheNameByteForByte() {
@@ -400,11 +419,17 @@ private slots:
             rawFiles.write(name, name);
         }
         const QByteArray path = folder + '/' + dropped;
-        sendDrop({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"))});
+        // "file:///C:/..." on Windows: the drive is no host.
+        const QByteArray root = path.startsWith('/') ? "file://" : "file:///";
+        sendDrop({QUrl::fromEncoded(root + path.toPercentEncoding("/:"))});
         QVERIFY(waitIdle());
         QCOMPARE(form_->Edit4->text(), shownDigest(dropped, QCryptographicHash::Sha256));
         QCOMPARE(form_->Edit7->text(), QStringLiteral("%1 bytes").arg(dropped.size()));
+#ifdef _WIN32
+        QCOMPARE(form_->Edit1->text(), QString::fromUtf8(path));  // named from UTF-8
+#else
         QCOMPARE(form_->Edit1->text(), QFile::decodeName(path));
+#endif
     }
 
     void dropWhileBusy_beepsAndIgnores() {
@@ -742,9 +767,11 @@ private slots:
         QCOMPARE(form_->Edit2->text(), cancel ? QString() : shownCrc32("abc"));
     }
 
+#ifndef _WIN32
     // A dialog that hands over the name as text has decoded it as UTF-8, so
     // a byte that is not UTF-8 comes as U+FFFD: the file is found again from
-    // its folder when exactly one entry there decodes to that text.
+    // its folder when exactly one entry there decodes to that text. (Windows
+    // names are UTF-16 and reach the program whole: nothing to find again.)
     void browse_findsTheFileTheDialogNamed_data() {
         QTest::addColumn<QList<QByteArray>>("files");
         QTest::addColumn<QByteArray>("picked");
@@ -789,6 +816,7 @@ private slots:
             QCOMPARE(form_->Edit4->text(), shownDigest(taken, QCryptographicHash::Sha256));
         }
     }
+#endif
 
     void browseMenuWhileBusy_beepsWithoutDialog() {
         int dialogs = 0;
@@ -968,13 +996,23 @@ private slots:
             QVERIFY(writeTestFile(QDir(), file, "mine").size() > 0);
             QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
         }
+        // The system's own reason, without the final full stop.
+#ifdef _WIN32
+        QString reason = qt_error_string(ERROR_ACCESS_DENIED).trimmed();
+        while (reason.endsWith(QLatin1Char('.'))) {
+            reason.chop(1);
+        }
+#else
+        const QString reason = QStringLiteral("Permission denied");
+#endif
         form_->MD51->trigger();
-        QCOMPARE(shown, QStringLiteral("Cannot create file \"%1\". Permission denied")
-                            .arg(QDir::toNativeSeparators(settingsFile())));
+        QCOMPARE(shown, QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(settingsFile()), reason));
         setFileDialogHandlerForTests([&](QFileDialog&) { return std::optional<QString>(report); });
         shown.clear();
         form_->Exporttofile1->trigger();
-        QCOMPARE(shown, QStringLiteral("Cannot create file \"%1\". Permission denied").arg(report));
+        QCOMPARE(shown, QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(report), reason));
         for (const QString& file : {settingsFile(), report}) {
             QFile read(file);
             QVERIFY(read.open(QIODevice::ReadOnly));

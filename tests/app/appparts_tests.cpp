@@ -14,12 +14,26 @@
 
 namespace {
 
+// The tables give arguments and names as bytes: the system's own on POSIX,
+// UTF-8 for the UTF-16 that Windows hands over.
 CommandLineArguments nativeArguments(const QList<QByteArray>& arguments) {
     CommandLineArguments native;
     for (const QByteArray& argument : arguments) {
+#ifdef _WIN32
+        native.push_back(QString::fromUtf8(argument).toStdWString());
+#else
         native.push_back(argument.toStdString());
+#endif
     }
     return native;
+}
+
+QByteArray bytesOf(const CommandLineArgument& text) {
+#ifdef _WIN32
+    return QString::fromStdWString(text).toUtf8();
+#else
+    return QByteArray::fromStdString(text);
+#endif
 }
 
 }  // namespace
@@ -60,9 +74,15 @@ private slots:
         QTest::newRow("non-ASCII kept")
             << Args{"/tmp/\xc3\xa4 \xc3\xb6"} << QByteArray("/tmp/\xc3\xa4 \xc3\xb6")
             << QByteArray("/tmp/\xc3\xa4 \xc3\xb6");
+#ifdef _WIN32
+        QTest::newRow("units above U+0020 are no blanks (no-break space, next line)")
+            << Args{" \xc2\xa0x\xc2\xa0", "\xc2\x85"} << QByteArray(" \xc2\xa0x\xc2\xa0 \xc2\x85")
+            << QByteArray("\xc2\xa0x\xc2\xa0 \xc2\x85");
+#else
         QTest::newRow("bytes above 0x7f are no blanks")
             << Args{" \xa0x\xa0", "\x85"} << QByteArray(" \xa0x\xa0 \x85")
             << QByteArray("\xa0x\xa0 \x85");
+#endif
     }
 
     void joinCommandLine() {
@@ -70,8 +90,8 @@ private slots:
         QFETCH(QByteArray, joined);
         QFETCH(QByteArray, trimmed);
         const CommandLineArgument text = joinCommandLineArguments(nativeArguments(arguments));
-        QCOMPARE(QByteArray::fromStdString(text), joined);
-        QCOMPARE(QByteArray::fromStdString(trimCommandLineText(text)), trimmed);
+        QCOMPARE(bytesOf(text), joined);
+        QCOMPARE(bytesOf(trimCommandLineText(text)), trimmed);
     }
 
     // Which file the command line names, with files that trimming or
@@ -81,21 +101,33 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("files");
         QTest::addColumn<QByteArray>("taken");  // "" for none
         using Names = QList<QByteArray>;
+#ifdef _WIN32
+        // Windows names can't end in a blank or a line feed; they are UTF-16.
+        QTest::newRow("an unquoted name with a blank")
+            << Names{"%D/my", "notes.txt"} << Names{"my notes.txt"} << QByteArray("my notes.txt");
+        QTest::newRow("accents and a character outside the BMP")
+            << Names{"%D/\xc3\xa9t\xc3\xa9", "\xf0\x9f\x93\x84.txt"}
+            << Names{"\xc3\xa9t\xc3\xa9 \xf0\x9f\x93\x84.txt"}
+            << QByteArray("\xc3\xa9t\xc3\xa9 \xf0\x9f\x93\x84.txt");
+#else
         QTest::newRow("a name ending in a line feed beside its sibling")
             << Names{"%D/notes.txt\n"} << Names{"notes.txt", "notes.txt\n"}
             << QByteArray("notes.txt\n");
         QTest::newRow("a name ending in a blank beside its sibling")
             << Names{"%D/notes.txt "} << Names{"notes.txt", "notes.txt "}
             << QByteArray("notes.txt ");
+#endif
         QTest::newRow("no name with the line feed: the trimmed text")
             << Names{"%D/notes.txt\n"} << Names{"notes.txt"} << QByteArray("notes.txt");
         QTest::newRow("no name with the blanks around: the trimmed text")
             << Names{"\t", "%D/notes.txt", "\x01"} << Names{"notes.txt"} << QByteArray("notes.txt");
+#ifndef _WIN32
         QTest::newRow("a name that is not UTF-8")
             << Names{"%D/\xff\xfe.bin"} << Names{"\xff\xfe.bin", "\xef\xbf\xbd\xef\xbf\xbd.bin"}
             << QByteArray("\xff\xfe.bin");
         QTest::newRow("a name ending in a byte above 0x7f, then a blank")
             << Names{"%D/notes\xa0 "} << Names{"notes", "notes\xa0"} << QByteArray("notes\xa0");
+#endif
         QTest::newRow("the whole line names no file")
             << Names{"-style", "fusion", "%D/notes.txt"} << Names{"notes.txt"} << QByteArray();
         QTest::newRow("a folder") << Names{"%D/sub"} << Names{"sub/notes.txt"} << QByteArray();
@@ -119,7 +151,7 @@ private slots:
             ::commandLineFile(nativeArguments(arguments));
         QCOMPARE(file.has_value(), !taken.isEmpty());
         if (file) {
-            QCOMPARE(QByteArray::fromStdString(file->native()), folder + '/' + taken);
+            QCOMPARE(bytesOf(file->native()), folder + '/' + taken);
         }
     }
 

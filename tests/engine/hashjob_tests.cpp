@@ -1,7 +1,9 @@
 // The hash job on its own, through a recording view: digests of real files
 // against an independent computation, a file changed between two passes, a
-// read error, a pseudo-file whose size is 0, and a crypto library whose
-// policy refuses digests (in a separate process that gets the policy).
+// read error, a pseudo-file whose size is 0, a crypto library whose policy
+// refuses digests (in a separate process that gets the policy) and, on
+// Windows, that process without the crypto DLLs beside it.
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -93,9 +95,9 @@ private:
 
     // Runs a job to its end, and until it has freed itself.
     bool runJob(RecordingView& view, const QString& fileName) {
-        const QPointer<TCalculate> job(
-            new TCalculate(&view, std::make_shared<HashSwitches>(), fileName,
-                           QFile::encodeName(fileName).toStdString()));
+        const QPointer<TCalculate> job(new TCalculate(&view, std::make_shared<HashSwitches>(),
+                                                      fileName,
+                                                      QFile::encodeName(fileName).toStdString()));
         return QTest::qWaitFor([&] { return view.finished && job.isNull(); }, kJobTimeoutMs);
     }
 
@@ -221,28 +223,8 @@ private slots:
             environment.insert(QStringLiteral("OPENSSL_CONF"),
                                writeTestFile(dir, QStringLiteral("openssl.cnf"), config));
         }
-        QProcess runner;
-        runner.setProcessEnvironment(environment);
-        runner.start(QStringLiteral(PENDREL_HASHJOB_RUNNER), {file});
-        QVERIFY(runner.waitForFinished(kJobTimeoutMs));
-        QCOMPARE(runner.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(runner.exitCode(), 0);
-
-        const QStringList lines =
-            QString::fromUtf8(runner.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        std::array<QString, kHashTurnCount> shown;
-        QString status;
-        for (const QString& line : lines) {
-            const qsizetype blank = line.indexOf(' ');
-            const QString key = line.left(blank);
-            const QString text = line.mid(blank + 1);
-            if (key == QLatin1String("status")) {
-                status = text;
-            } else {
-                shown[key.toInt()] = text;
-            }
-        }
-        QVERIFY2(elapsedStatus().match(status).hasMatch(), qPrintable(status));
+        RunnerOutput shown;
+        runRunner(runnerBesideTests(), file, environment, QDir::currentPath(), shown);
         std::array<QString, kHashTurnCount> expected = expectedTexts(content);
         if (refused) {
             // MD5 and SHA-1 run on the built-in code; SHA-2 has none.
@@ -251,7 +233,77 @@ private slots:
             expected[static_cast<int>(HashTurn::SHA512)] =
                 QStringLiteral("EVP_DigestInit_ex error");
         }
-        compareTexts(shown, expected);
+        QVERIFY2(elapsedStatus().match(shown.status).hasMatch(), qPrintable(shown.status));
+        compareTexts(shown.fields, expected);
+    }
+
+#ifdef Q_OS_WIN
+    // The program copied without the crypto DLLs that ship beside it: the
+    // loader's own search (program folder, system, current folder, PATH)
+    // finds none, and the window shows what it has. On Linux the library is
+    // a system one, found wherever the program lies; the missing library is
+    // shown there through the loader's search setting (main-window tests).
+    void runnerWithoutCryptoDlls_sha2UnavailableOthersRight() {
+        const QDir dir(dir_->path());
+        QVERIFY(dir.mkdir(QStringLiteral("alone")));
+        const QString alone = dir.filePath(QStringLiteral("alone"));
+        const QString runner = alone + QStringLiteral("/" PENDREL_HASHJOB_RUNNER);
+        QVERIFY(QFile::copy(runnerBesideTests(), runner));
+        for (const QString& dll :
+             {QStringLiteral("libcrypto-3-x64.dll"), QStringLiteral("libssl-3-x64.dll")}) {
+            QVERIFY2(QFileInfo::exists(QCoreApplication::applicationDirPath() + '/' + dll),
+                     qPrintable(dll + " is not beside the tests"));
+        }
+        const QByteArray content("The quick brown fox jumps over the lazy dog");
+        const QString file = writeTestFile(dir, QStringLiteral("f.txt"), content);
+
+        RunnerOutput shown;
+        runRunner(runner, file, QProcessEnvironment::systemEnvironment(), alone, shown);
+        std::array<QString, kHashTurnCount> expected = expectedTexts(content);
+        expected[static_cast<int>(HashTurn::SHA256)] =
+            QStringLiteral("HashSHA256 isn't available!");
+        expected[static_cast<int>(HashTurn::SHA512)] =
+            QStringLiteral("HashSHA512 isn't available!");
+        QVERIFY2(elapsedStatus().match(shown.status).hasMatch(), qPrintable(shown.status));
+        compareTexts(shown.fields, expected);
+    }
+#endif
+
+private:
+    struct RunnerOutput {
+        std::array<QString, kHashTurnCount> fields;
+        QString status;
+    };
+
+    static QString runnerBesideTests() {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/" PENDREL_HASHJOB_RUNNER);
+    }
+
+    // Runs the runner over `file` and reads back what it printed (text
+    // mode: Windows ends its lines with CR LF).
+    static void runRunner(const QString& program, const QString& file,
+                          const QProcessEnvironment& environment, const QString& workingDir,
+                          RunnerOutput& output) {
+        QProcess runner;
+        runner.setProcessEnvironment(environment);
+        runner.setWorkingDirectory(workingDir);
+        runner.start(program, {file}, QIODevice::ReadOnly | QIODevice::Text);
+        QVERIFY(runner.waitForFinished(kJobTimeoutMs));
+        QCOMPARE(runner.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(runner.exitCode(), 0);
+
+        const QStringList lines =
+            QString::fromUtf8(runner.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            const qsizetype blank = line.indexOf(' ');
+            const QString key = line.left(blank);
+            const QString text = line.mid(blank + 1);
+            if (key == QLatin1String("status")) {
+                output.status = text;
+            } else {
+                output.fields[key.toInt()] = text;
+            }
+        }
     }
 };
 

@@ -516,9 +516,11 @@ TEST_P(AtomicWriteFailure, namesFileAndReasonAndLeavesNothing) {
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         const std::string message = error.what();
-        EXPECT_EQ(message.rfind("Cannot create file \"" + target.string() + "\". ", 0), 0u)
-            << message;
-        const std::string prefix = "Cannot create file \"" + target.string() + "\". ";
+        // The path as the system spells it: on Windows with backslashes only,
+        // though the target was given with a slash.
+        const std::string shown = fs::path(target).make_preferred().string();
+        EXPECT_EQ(message.rfind("Cannot create file \"" + shown + "\". ", 0), 0u) << message;
+        const std::string prefix = "Cannot create file \"" + shown + "\". ";
         EXPECT_GT(message.size(), prefix.size()) << "no reason given";
         EXPECT_NE(message.find(GetParam().reasonPart), std::string::npos) << message;
     }

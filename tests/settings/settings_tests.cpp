@@ -8,7 +8,9 @@
 #include <array>
 #include <functional>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -33,6 +35,20 @@ std::filesystem::path fsPath(const QString& path) {
 }
 
 const QByteArray kBom = "\xEF\xBB\xBF";
+
+// What the system says when it refuses to write a read-only file, as an
+// error message shows it (no final full stop).
+QString accessDeniedText() {
+#ifdef Q_OS_WIN
+    QString text = qt_error_string(ERROR_ACCESS_DENIED).trimmed();
+    while (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
+#else
+    return QStringLiteral("Permission denied");
+#endif
+}
 
 }  // namespace
 
@@ -267,11 +283,10 @@ void SettingsTests::protectedTarget() {
         error = QString::fromUtf8(e.what());
     }
     if (readOnly) {
-        QVERIFY2(error.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(name)),
-                 qPrintable(error));
-#ifndef Q_OS_WIN
-        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". Permission denied").arg(name));
-#endif
+        // The path as the system spells it (backslashes on Windows, also for
+        // a name given with slashes), and the system's own reason.
+        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(name), accessDeniedText()));
         QCOMPARE(readAll(real), old);
         QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
     } else {
