@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
     context.bigSize = sizeMiB << 20;
     context.repeat = repeat;
     context.cpuClock = !wall;
+#ifndef _WIN32
     context.selfExe = std::filesystem::canonical("/proc/self/exe");
+#endif
     const std::string tag = std::to_string(std::random_device{}());
     context.bigFile = dir / ("pendrel-bench-" + tag + ".bin");
     context.smallFile = dir / ("pendrel-bench-" + tag + "-1MiB.bin");
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         std::printf("file     %s, %llu MiB of random bytes; best of %d runs per timing, %s\n",
-                    context.bigFile.c_str(), static_cast<unsigned long long>(sizeMiB), repeat,
+                    context.bigFile.string().c_str(), static_cast<unsigned long long>(sizeMiB), repeat,
                     wall ? "wall time" : "CPU time");
         writeRandomFile(context.bigFile, context.bigSize);
         writeRandomFile(context.smallFile, 1 << 20);

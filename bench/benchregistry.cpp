@@ -1,5 +1,9 @@
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <time.h>
+
+#include <cassert>
 
 #include <chrono>
 #include <cstdarg>
@@ -48,10 +52,15 @@ double benchClock(const BenchContext& c, bool children) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     if (children) {
+#ifdef _WIN32
+        assert(!"child processes are timed only where sections start them (POSIX)");
+        return 0;
+#else
         rusage usage{};
         ::getrusage(RUSAGE_CHILDREN, &usage);
         return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#endif
     }
     timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
