@@ -2,7 +2,8 @@
 ;   makensis -DVERSION=2.3.0.0 -DPROGRAM_DIR=build/windows/app \
 ;            -DOUTFILE=dist/pendrel-2.3.0.0-win64-setup.exe packaging/windows/pendrel.nsi
 ; VERSION is the CMake project() version, PROGRAM_DIR the folder that holds
-; pendrel.exe, its two OpenSSL DLLs, license.txt and win/pendrel.ico.
+; pendrel.exe, its two OpenSSL DLLs and license.txt; ICON, the program's
+; icon, defaults to PROGRAM_DIR's win/pendrel.ico as the build makes it.
 ;
 ; Per-machine into Program Files\TOLVANE\Pendrel, or per-user into the
 ; user's local Programs folder: chosen on a page, by /AllUsers or
@@ -21,6 +22,9 @@ Target amd64-unicode
 !endif
 !ifndef PROGRAM_DIR
     !error "makensis needs -DPROGRAM_DIR=<folder with pendrel.exe>"
+!endif
+!ifndef ICON
+    !define ICON "${PROGRAM_DIR}\win\pendrel.ico"
 !endif
 !ifndef OUTFILE
     !define OUTFILE "pendrel-${VERSION}-win64-setup.exe"
@@ -55,8 +59,8 @@ VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}"
 
-!define MUI_ICON "${PROGRAM_DIR}\win\pendrel.ico"
-!define MUI_UNICON "${PROGRAM_DIR}\win\pendrel.ico"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\pendrel.exe"
 
