@@ -1,6 +1,7 @@
 ; The Windows installer, built on Linux by Debian's makensis (scripts/package):
-;   makensis -DVERSION=2.3.0.0 -DPROGRAM_DIR=build/windows/app \
-;            -DOUTFILE=dist/pendrel-2.3.0.0-win64-setup.exe packaging/windows/pendrel.nsi
+;   makensis -DVERSION=2.3.0.0 -DPROGRAM_DIR="$PWD/build/windows/app" \
+;            -DOUTFILE="$PWD/dist/pendrel-2.3.0.0-win64-setup.exe" packaging/windows/pendrel.nsi
+; Paths are absolute (makensis reads relative ones from this folder).
 ; VERSION is the CMake project() version, PROGRAM_DIR the folder that holds
 ; pendrel.exe, its two OpenSSL DLLs and license.txt; ICON, the program's
 ; icon, defaults to PROGRAM_DIR's win/pendrel.ico as the build makes it.
