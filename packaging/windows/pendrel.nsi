@@ -225,11 +225,16 @@ Section "Uninstall"
     ; Only when empty: a settings.ini that the program kept beside itself is
     ; the user's and stays.
     RMDir "$INSTDIR"
-    ; The company folder too, once empty, but only where the installer made it.
+    ; The company folder too, once empty, and the user's Programs folder,
+    ; which a per-user install may have been the first to make; only where
+    ; the installer put them.
     ${If} $INSTDIR == "${MACHINE_FOLDER}"
     ${OrIf} $INSTDIR == "${USER_FOLDER}"
         ${GetParent} "$INSTDIR" $0
         RMDir "$0"
+    ${EndIf}
+    ${If} $INSTDIR == "${USER_FOLDER}"
+        RMDir "$LOCALAPPDATA\Programs"
     ${EndIf}
 
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"

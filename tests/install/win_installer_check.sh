@@ -3,13 +3,13 @@
 #   win_installer_check.sh SETUP.exe
 # 1. Signing: the installer, signed with a certificate made here and now
 #    through packaging/windows/sign.sh, verifies; one changed byte does not.
-# 2. The signed installer installs silently, per machine: the files, the
-#    Start-menu shortcut, the "Open with" key and the Apps & features entry
-#    are there, with the build's version.
-# 3. The installed pendrel.exe, given a file, starts and keeps its main
+# 2. The signed installer installs silently, per machine and then per user:
+#    the files, the Start-menu shortcut, the "Open with" key and the Apps &
+#    features entry are there, with the build's version.
+# 3. The per-machine pendrel.exe, given a file, starts and keeps its main
 #    window up (its results cannot be read from outside the window).
-# 4. The silent uninstall leaves no file or key of ours, and leaves the
-#    user's settings folder under %APPDATA% as it was.
+# 4. Each silent uninstall leaves no file or key of ours, and leaves the
+#    user's settings under %APPDATA% as they were.
 # Needs wine64, xvfb-run, xwininfo, openssl and osslsigncode.
 set -euo pipefail
 
@@ -69,13 +69,11 @@ esac
 "$wine" wineboot --init >/dev/null 2>&1
 "$wineserver" -w
 drive_c="$WINEPREFIX/drive_c"
-program_dir="$drive_c/Program Files/TOLVANE/Pendrel"
-shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pendrel.lnk"
 # Wine names the profile after the Unix user.
 profile="$(find "$drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public -print -quit)"
+user_name="$(basename "$profile")"
 appdata="$profile/AppData/Roaming"
-context_key='HKLM\Software\Classes\*\shell\Pendrel'
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TOLVANE Pendrel'
+version="$(sed -n 's/^project(Pendrel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
 
 reg_value() { # KEY NAME -> the value's data, empty when absent
     "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
@@ -88,61 +86,115 @@ prefix_files() {
     (cd "$drive_c" && find . \( -path '*/Temp' -o -path './windows' \) -prune -o -print | sort)
 }
 
+# Where each mode puts things: per machine (the default for an
+# administrator, as Wine's user is) and per user.
+use_mode() { # machine|user
+    if [ "$1" = machine ]; then
+        switch=""
+        root=HKLM
+        folder='C:\Program Files\TOLVANE\Pendrel'
+        program_dir="$drive_c/Program Files/TOLVANE/Pendrel"
+        shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pendrel.lnk"
+        mode_switch=/AllUsers
+    else
+        switch=/CurrentUser
+        root=HKCU
+        folder="C:\\users\\$user_name\\AppData\\Local\\Programs\\TOLVANE\\Pendrel"
+        program_dir="$profile/AppData/Local/Programs/TOLVANE/Pendrel"
+        shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Pendrel.lnk"
+        mode_switch=/CurrentUser
+    fi
+    context_key="$root"'\Software\Classes\*\shell\Pendrel'
+    uninstall_key="$root"'\Software\Microsoft\Windows\CurrentVersion\Uninstall\TOLVANE Pendrel'
+}
+
+install_and_check() { # machine|user
+    use_mode "$1"
+    # shellcheck disable=SC2086 # no switch at all for the default mode
+    if "$wine" "$work/setup.exe" $switch /S >/dev/null 2>&1; then
+        "$wineserver" -w
+        pass "$1: silent install"
+    else
+        fail "$1: the silent install failed"
+    fi
+    for f in pendrel.exe libcrypto-3-x64.dll libssl-3-x64.dll license.txt uninstall.exe; do
+        [ -s "$program_dir/$f" ] || fail "$1: $f is not installed in $folder"
+    done
+    [ -f "$shortcut" ] && pass "$1: the Start-menu shortcut is there" || fail "$1: no Start-menu shortcut"
+    if "$wine" reg query "$context_key" 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Open with Pendrel$'; then
+        pass "$1: the context-menu entry is there"
+    else
+        fail "$1: no context-menu entry $context_key"
+    fi
+    command="$("$wine" reg query "$context_key\\command" 2>/dev/null | tr -d '\r' | grep REG_SZ || true)"
+    case "$command" in
+    *"\"$folder\\pendrel.exe\" \"%1\"") pass "$1: the context-menu command opens the file with the installed program" ;;
+    *) fail "$1: the context-menu command is: $command" ;;
+    esac
+
+    declare -A expected=(
+        [DisplayName]="Pendrel"
+        [Publisher]="TOLVANE"
+        [DisplayVersion]="$version"
+        [DisplayIcon]="\"$folder\\pendrel.exe\",0"
+        [InstallLocation]="$folder"
+        [UninstallString]="\"$folder\\uninstall.exe\" $mode_switch"
+        [QuietUninstallString]="\"$folder\\uninstall.exe\" $mode_switch /S"
+    )
+    for name in "${!expected[@]}"; do
+        actual="$(reg_value "$uninstall_key" "$name")"
+        [ "$actual" = "${expected[$name]}" ] || fail "$1: Apps & features $name is '$actual', not '${expected[$name]}'"
+    done
+    size_kb=$(($(reg_value "$uninstall_key" EstimatedSize)))
+    on_disk_kb=$(du -sk "$program_dir" | cut -f1)
+    # The entry's size is the installed folder's, within rounding.
+    if [ "$size_kb" -gt $((on_disk_kb / 2)) ] && [ "$size_kb" -le $((on_disk_kb * 2)) ]; then
+        pass "$1: Apps & features entry, version $version, size ${size_kb} KiB"
+    else
+        fail "$1: Apps & features EstimatedSize is ${size_kb} KiB for ${on_disk_kb} KiB on disk"
+    fi
+}
+
+uninstall_and_check() { # machine|user
+    use_mode "$1"
+    quiet="$(reg_value "$uninstall_key" QuietUninstallString)"
+    # Run as Apps & features would: the quoted program, then its switches.
+    # The uninstaller copies itself away and returns at once; the Wine
+    # server waits for that copy too.
+    uninstaller="${quiet#\"}"
+    uninstaller="${uninstaller%%\"*}"
+    read -r -a switches <<<"${quiet##*\" }"
+    "$wine" "$uninstaller" "${switches[@]}" >/dev/null 2>&1 || fail "$1: the silent uninstall failed"
+    "$wineserver" -w
+    prefix_files >"$work/files-after"
+    if diff "$work/files-before" "$work/files-after" >"$work/files.diff"; then
+        pass "$1: the uninstall leaves no file of ours"
+    else
+        fail "$1: files differ after the uninstall:"; cat "$work/files.diff" >&2
+    fi
+    for key in "$context_key" "$uninstall_key"; do
+        reg_key_exists "$key" && fail "$1: $key is still there after the uninstall"
+    done
+    if grep -qi 'pendrel' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"; then
+        fail "$1: the registry still names Pendrel:"; grep -i 'pendrel' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" >&2
+    else
+        pass "$1: the uninstall leaves no registry key of ours"
+    fi
+    [ "$(sha256sum "$appdata/TOLVANE/Pendrel/settings.ini")" = "$settings_before" ] &&
+        pass "$1: the user's settings in %APPDATA% are kept" || fail "$1: the user's settings in %APPDATA% changed"
+}
+
 # The user's settings from an earlier run, which the uninstall must keep.
 mkdir -p "$appdata/TOLVANE/Pendrel"
 printf '\xef\xbb\xbf[Settings]\r\nCase=Uppercase\r\n' >"$appdata/TOLVANE/Pendrel/settings.ini"
 settings_before="$(sha256sum "$appdata/TOLVANE/Pendrel/settings.ini")"
 prefix_files >"$work/files-before"
 
-# --- silent install ------------------------------------------------------------
-if "$wine" "$work/setup.exe" /S >/dev/null 2>&1; then
-    "$wineserver" -w
-    pass "silent install"
-else
-    fail "the silent install failed"
-fi
-for f in pendrel.exe libcrypto-3-x64.dll libssl-3-x64.dll license.txt uninstall.exe; do
-    [ -s "$program_dir/$f" ] || fail "$f is not installed in Program Files\\TOLVANE\\Pendrel"
-done
-[ -f "$shortcut" ] && pass "the Start-menu shortcut is there" || fail "no Start-menu shortcut"
-if [ "$(reg_value "$context_key" '(Default)')" = "Open with Pendrel" ] ||
-    "$wine" reg query "$context_key" 2>/dev/null | tr -d '\r' | grep -q 'Open with Pendrel'; then
-    pass "the context-menu entry is there"
-else
-    fail "no context-menu entry $context_key"
-fi
-command="$("$wine" reg query "$context_key\\command" 2>/dev/null | tr -d '\r' | grep REG_SZ || true)"
-case "$command" in
-*'"C:\Program Files\TOLVANE\Pendrel\pendrel.exe" "%1"'*) pass "the context-menu command opens the file with the installed program" ;;
-*) fail "the context-menu command is: $command" ;;
-esac
-
-version="$(sed -n 's/^project(Pendrel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
-declare -A expected=(
-    [DisplayName]="Pendrel"
-    [Publisher]="TOLVANE"
-    [DisplayVersion]="$version"
-    [DisplayIcon]='"C:\Program Files\TOLVANE\Pendrel\pendrel.exe",0'
-    [UninstallString]='"C:\Program Files\TOLVANE\Pendrel\uninstall.exe" /AllUsers'
-    [QuietUninstallString]='"C:\Program Files\TOLVANE\Pendrel\uninstall.exe" /AllUsers /S'
-)
-for name in "${!expected[@]}"; do
-    actual="$(reg_value "$uninstall_key" "$name")"
-    [ "$actual" = "${expected[$name]}" ] || fail "Apps & features $name is '$actual', not '${expected[$name]}'"
-done
-size_kb=$(($(reg_value "$uninstall_key" EstimatedSize)))
-on_disk_kb=$(du -sk "$program_dir" | cut -f1)
-# The entry's size is the installed folder's, within rounding.
-if [ "$size_kb" -gt $((on_disk_kb / 2)) ] && [ "$size_kb" -le $((on_disk_kb * 2)) ]; then
-    pass "Apps & features entry (size ${size_kb} KiB)"
-else
-    fail "Apps & features EstimatedSize is ${size_kb} KiB for ${on_disk_kb} KiB on disk"
-fi
-
-# --- the installed program ------------------------------------------------------
+# --- per machine, and the installed program ----------------------------------
+install_and_check machine
 printf 'abc' >"$drive_c/sample.txt"
 # Started inside a virtual display; it passes when the main window is up and
-# the program is still running once the window has been there a while.
+# the program is still running a while after it appeared.
 cat >"$work/run-program.sh" <<'RUN'
 set -u
 "$1" wineboot >/dev/null 2>&1
@@ -169,41 +221,19 @@ fi
 exit "$status"
 RUN
 if xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run-program.sh" "$wine" "$wineserver" </dev/null; then
-    pass "the installed pendrel.exe opens a file and keeps its main window up"
+    pass "machine: the installed pendrel.exe, given a file, shows its main window and keeps running"
 else
-    fail "the installed pendrel.exe did not show its main window or ended"
+    fail "machine: the installed pendrel.exe did not show its main window or ended"
 fi
 "$wineserver" -w
 # What the program may leave beside itself (settings.ini only once a setting
 # changes; the probe file is removed at once) is not the installer's to keep.
 rm -f "$drive_c/sample.txt"
+uninstall_and_check machine
 
-# --- silent uninstall -------------------------------------------------------------
-quiet="$(reg_value "$uninstall_key" QuietUninstallString)"
-# Run as Apps & features would: the quoted program, then its switches. The
-# uninstaller copies itself away and returns at once; the Wine server waits
-# for that copy too.
-uninstaller="${quiet#\"}"
-uninstaller="${uninstaller%%\"*}"
-read -r -a switches <<<"${quiet##*\" }"
-"$wine" "$uninstaller" "${switches[@]}" >/dev/null 2>&1 || fail "the silent uninstall failed"
-"$wineserver" -w
-prefix_files >"$work/files-after"
-if diff "$work/files-before" "$work/files-after" >"$work/files.diff"; then
-    pass "the uninstall leaves no file of ours"
-else
-    fail "files differ after the uninstall:"; cat "$work/files.diff" >&2
-fi
-for key in "$context_key" "$uninstall_key"; do
-    reg_key_exists "$key" && fail "$key is still there after the uninstall"
-done
-if grep -qi 'pendrel' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"; then
-    fail "the registry still names Pendrel:"; grep -i 'pendrel' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" >&2
-else
-    pass "the uninstall leaves no registry key of ours"
-fi
-[ "$(sha256sum "$appdata/TOLVANE/Pendrel/settings.ini")" = "$settings_before" ] &&
-    pass "the user's settings in %APPDATA% are kept" || fail "the user's settings in %APPDATA% changed"
+# --- per user ----------------------------------------------------------------
+install_and_check user
+uninstall_and_check user
 
 if [ "$failures" -ne 0 ]; then
     echo "win_installer_check: $failures check(s) failed" >&2
