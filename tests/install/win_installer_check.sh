@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Checks the Windows installer in a throw-away Wine prefix:
-#   win_installer_check.sh SETUP.exe
+#   win_installer_check.sh SETUP.exe [HASHJOB_RUNNER.exe]
 # 1. Signing: the installer, signed with a certificate made here and now
 #    through packaging/windows/sign.sh, verifies; one changed byte does not.
 # 2. The signed installer installs silently, per machine and then per user:
 #    the files, the Start-menu shortcut, the "Open with" key and the Apps &
 #    features entry are there, with the build's version.
 # 3. The per-machine pendrel.exe, given a file, starts and keeps its main
-#    window up (its results cannot be read from outside the window).
+#    window up (its results cannot be read from outside the window). Given
+#    the engine's hashjob_runner.exe (tests/engine), a copy of it in the
+#    installed folder runs the program's hash job there on the installed
+#    OpenSSL DLLs and must print the file's SHA-256 and SHA-512.
 # 4. Each silent uninstall leaves no file or key of ours, and leaves the
 #    user's settings under %APPDATA% as they were.
 # Needs wine64, xvfb-run, xwininfo, openssl and osslsigncode.
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: $0 SETUP.exe" >&2; exit 2; }
+[ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: $0 SETUP.exe [HASHJOB_RUNNER.exe]" >&2; exit 2; }
 setup="$(realpath "$1")"
+runner="${2:+$(realpath "$2")}"
 source="$(cd "$(dirname "$0")/../.." && pwd)"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -226,6 +230,22 @@ else
     fail "machine: the installed pendrel.exe did not show its main window or ended"
 fi
 "$wineserver" -w
+if [ -n "$runner" ]; then
+    # The installed DLLs are the ones found first, beside the runner.
+    cp "$runner" "$drive_c/Program Files/TOLVANE/Pendrel/hashjob_runner.exe"
+    "$wine" 'C:\Program Files\TOLVANE\Pendrel\hashjob_runner.exe' 'C:\sample.txt' 2>/dev/null |
+        tr -d '\r' >"$work/runner.out" || true
+    "$wineserver" -w
+    rm -f "$drive_c/Program Files/TOLVANE/Pendrel/hashjob_runner.exe"
+    # Turns 3 and 4 are SHA-256 and SHA-512, which only OpenSSL gives.
+    sha256="$(sha256sum "$drive_c/sample.txt" | cut -d' ' -f1)"
+    sha512="$(sha512sum "$drive_c/sample.txt" | cut -d' ' -f1)"
+    if grep -qx "3 ${sha256^^}" "$work/runner.out" && grep -qx "4 ${sha512^^}" "$work/runner.out"; then
+        pass "machine: the hash job in the installed folder gives SHA-256 and SHA-512 through the installed OpenSSL"
+    else
+        fail "machine: the hash job in the installed folder printed:"; cat "$work/runner.out" >&2
+    fi
+fi
 # What the program may leave beside itself (settings.ini only once a setting
 # changes; the probe file is removed at once) is not the installer's to keep.
 rm -f "$drive_c/sample.txt"
