@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# Checks the Windows installer in a throw-away Wine prefix:
+#   win_installer_check.sh SETUP.exe [HASHJOB_RUNNER.exe]
+# 1. Signing: the installer, signed with a certificate made here and now
+#    through packaging/windows/sign.sh, verifies; one changed byte does not.
+# 2. The signed installer installs silently, per machine and then per user:
+#    the files, the Start-menu shortcut, the "Open with" key and the Apps &
+#    features entry are there, with the build's version.
+# 3. The per-machine pendrel.exe, given a file, starts and keeps its main
+#    window up (its results cannot be read from outside the window). Given
+#    the engine's hashjob_runner.exe (tests/engine), a copy of it in the
+#    installed folder runs the program's hash job there on the installed
+#    OpenSSL DLLs and must print the file's SHA-256 and SHA-512.
+# 4. Each silent uninstall leaves no file or key of ours, and leaves the
+#    user's settings under %APPDATA% as they were.
+# Needs wine64, xvfb-run, xwininfo, openssl and osslsigncode.
+set -euo pipefail
+
+[ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: $0 SETUP.exe [HASHJOB_RUNNER.exe]" >&2; exit 2; }
+setup="$(realpath "$1")"
+runner="${2:+$(realpath "$2")}"
+source="$(cd "$(dirname "$0")/../.." && pwd)"
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/pendrel-wininst.XXXXXX")"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko; and no winemenubuilder, which would copy the Start-menu
+# shortcut into this machine's own desktop menus.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+cleanup() {
+    "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# --- signing ---------------------------------------------------------------
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Pendrel test signing" \
+    -addext extendedKeyUsage=codeSigning -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+cp "$setup" "$work/setup.exe"
+PENDREL_SIGN_CERT="$work/cert.pem" PENDREL_SIGN_KEY="$work/key.pem" \
+    "$source/packaging/windows/sign.sh" "$work/setup.exe" >/dev/null
+if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/setup.exe" >"$work/verify.log" 2>&1; then
+    pass "the signed installer verifies"
+else
+    fail "the signed installer does not verify:"; cat "$work/verify.log" >&2
+fi
+# A byte in the middle of the installer's data, which the signature covers.
+cp "$work/setup.exe" "$work/tampered.exe"
+size=$(stat -c %s "$work/tampered.exe")
+printf '\x55' | dd of="$work/tampered.exe" bs=1 seek=$((size / 2)) conv=notrunc status=none
+cmp -s "$work/setup.exe" "$work/tampered.exe" &&
+    printf '\xaa' | dd of="$work/tampered.exe" bs=1 seek=$((size / 2)) conv=notrunc status=none
+if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/tampered.exe" >/dev/null 2>&1; then
+    fail "a changed installer still verifies"
+else
+    pass "a changed installer does not verify"
+fi
+unsigned_check="$(PENDREL_SIGN_CERT='' PENDREL_SIGN_KEY='' "$source/packaging/windows/sign.sh" "$work/tampered.exe")"
+case "$unsigned_check" in
+*"NOT SIGNED"*) pass "without a certificate the signing step says so" ;;
+*) fail "without a certificate the signing step printed: $unsigned_check" ;;
+esac
+
+# --- the prefix --------------------------------------------------------------
+"$wine" wineboot --init >/dev/null 2>&1
+"$wineserver" -w
+drive_c="$WINEPREFIX/drive_c"
+# Wine names the profile after the Unix user.
+profile="$(find "$drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public -print -quit)"
+user_name="$(basename "$profile")"
+appdata="$profile/AppData/Roaming"
+version="$(sed -n 's/^project(Pendrel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
+
+reg_value() { # KEY NAME -> the value's data, empty when absent
+    "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+reg_key_exists() { "$wine" reg query "$1" >/dev/null 2>&1; }
+# Every file in the prefix but Wine's own scratch: what "left behind" is
+# measured against.
+prefix_files() {
+    (cd "$drive_c" && find . \( -path '*/Temp' -o -path './windows' \) -prune -o -print | sort)
+}
+
+# Where each mode puts things: per machine (the default for an
+# administrator, as Wine's user is) and per user.
+use_mode() { # machine|user
+    if [ "$1" = machine ]; then
+        switch=""
+        root=HKLM
+        folder='C:\Program Files\TOLVANE\Pendrel'
+        program_dir="$drive_c/Program Files/TOLVANE/Pendrel"
+        shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pendrel.lnk"
+        mode_switch=/AllUsers
+    else
+        switch=/CurrentUser
+        root=HKCU
+        folder="C:\\users\\$user_name\\AppData\\Local\\Programs\\TOLVANE\\Pendrel"
+        program_dir="$profile/AppData/Local/Programs/TOLVANE/Pendrel"
+        shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Pendrel.lnk"
+        mode_switch=/CurrentUser
+    fi
+    context_key="$root"'\Software\Classes\*\shell\Pendrel'
+    uninstall_key="$root"'\Software\Microsoft\Windows\CurrentVersion\Uninstall\TOLVANE Pendrel'
+}
+
+install_and_check() { # machine|user
+    use_mode "$1"
+    # shellcheck disable=SC2086 # no switch at all for the default mode
+    if "$wine" "$work/setup.exe" $switch /S >/dev/null 2>&1; then
+        "$wineserver" -w
+        pass "$1: silent install"
+    else
+        fail "$1: the silent install failed"
+    fi
+    for f in pendrel.exe libcrypto-3-x64.dll libssl-3-x64.dll license.txt uninstall.exe; do
+        [ -s "$program_dir/$f" ] || fail "$1: $f is not installed in $folder"
+    done
+    [ -f "$shortcut" ] && pass "$1: the Start-menu shortcut is there" || fail "$1: no Start-menu shortcut"
+    if "$wine" reg query "$context_key" 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Open with Pendrel$'; then
+        pass "$1: the context-menu entry is there"
+    else
+        fail "$1: no context-menu entry $context_key"
+    fi
+    command="$("$wine" reg query "$context_key\\command" 2>/dev/null | tr -d '\r' | grep REG_SZ || true)"
+    case "$command" in
+    *"\"$folder\\pendrel.exe\" \"%1\"") pass "$1: the context-menu command opens the file with the installed program" ;;
+    *) fail "$1: the context-menu command is: $command" ;;
+    esac
+
+    declare -A expected=(
+        [DisplayName]="Pendrel"
+        [Publisher]="TOLVANE"
+        [DisplayVersion]="$version"
+        [DisplayIcon]="\"$folder\\pendrel.exe\",0"
+        [InstallLocation]="$folder"
+        [UninstallString]="\"$folder\\uninstall.exe\" $mode_switch"
+        [QuietUninstallString]="\"$folder\\uninstall.exe\" $mode_switch /S"
+    )
+    for name in "${!expected[@]}"; do
+        actual="$(reg_value "$uninstall_key" "$name")"
+        [ "$actual" = "${expected[$name]}" ] || fail "$1: Apps & features $name is '$actual', not '${expected[$name]}'"
+    done
+    size_kb=$(($(reg_value "$uninstall_key" EstimatedSize)))
+    on_disk_kb=$(du -sk "$program_dir" | cut -f1)
+    # The entry's size is the installed folder's, within rounding.
+    if [ "$size_kb" -gt $((on_disk_kb / 2)) ] && [ "$size_kb" -le $((on_disk_kb * 2)) ]; then
+        pass "$1: Apps & features entry, version $version, size ${size_kb} KiB"
+    else
+        fail "$1: Apps & features EstimatedSize is ${size_kb} KiB for ${on_disk_kb} KiB on disk"
+    fi
+}
+
+uninstall_and_check() { # machine|user
+    use_mode "$1"
+    quiet="$(reg_value "$uninstall_key" QuietUninstallString)"
+    # Run as Apps & features would: the quoted program, then its switches.
+    # The uninstaller copies itself away and returns at once; the Wine
+    # server waits for that copy too.
+    uninstaller="${quiet#\"}"
+    uninstaller="${uninstaller%%\"*}"
+    read -r -a switches <<<"${quiet##*\" }"
+    "$wine" "$uninstaller" "${switches[@]}" >/dev/null 2>&1 || fail "$1: the silent uninstall failed"
+    "$wineserver" -w
+    prefix_files >"$work/files-after"
+    if diff "$work/files-before" "$work/files-after" >"$work/files.diff"; then
+        pass "$1: the uninstall leaves no file of ours"
+    else
+        fail "$1: files differ after the uninstall:"; cat "$work/files.diff" >&2
+    fi
+    for key in "$context_key" "$uninstall_key"; do
+        reg_key_exists "$key" && fail "$1: $key is still there after the uninstall"
+    done
+    if grep -qi 'pendrel' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"; then
+        fail "$1: the registry still names Pendrel:"; grep -i 'pendrel' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" >&2
+    else
+        pass "$1: the uninstall leaves no registry key of ours"
+    fi
+    [ "$(sha256sum "$appdata/TOLVANE/Pendrel/settings.ini")" = "$settings_before" ] &&
+        pass "$1: the user's settings in %APPDATA% are kept" || fail "$1: the user's settings in %APPDATA% changed"
+}
+
+# The user's settings from an earlier run, which the uninstall must keep.
+mkdir -p "$appdata/TOLVANE/Pendrel"
+printf '\xef\xbb\xbf[Settings]\r\nCase=Uppercase\r\n' >"$appdata/TOLVANE/Pendrel/settings.ini"
+settings_before="$(sha256sum "$appdata/TOLVANE/Pendrel/settings.ini")"
+prefix_files >"$work/files-before"
+
+# --- per machine, and the installed program ----------------------------------
+install_and_check machine
+printf 'abc' >"$drive_c/sample.txt"
+# Started inside a virtual display; it passes when the main window is up and
+# the program is still running a while after it appeared.
+cat >"$work/run-program.sh" <<'RUN'
+set -u
+"$1" wineboot >/dev/null 2>&1
+"$1" 'C:\Program Files\TOLVANE\Pendrel\pendrel.exe' 'C:\sample.txt' >/dev/null 2>&1 &
+program=$!
+# Ended by the Wine server below; no job notice from bash.
+disown "$program"
+shown=no
+for _ in $(seq 1 120); do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"[^"]*Pendrel[^"]*": ("pendrel.exe"'; then
+        shown=yes
+        break
+    fi
+    kill -0 "$program" 2>/dev/null || break
+    sleep 1
+done
+sleep 3
+if [ "$shown" = yes ] && kill -0 "$program" 2>/dev/null; then
+    status=0
+else
+    status=1
+fi
+"$2" -k
+exit "$status"
+RUN
+if xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run-program.sh" "$wine" "$wineserver" </dev/null; then
+    pass "machine: the installed pendrel.exe, given a file, shows its main window and keeps running"
+else
+    fail "machine: the installed pendrel.exe did not show its main window or ended"
+fi
+"$wineserver" -w
+if [ -n "$runner" ]; then
+    # The installed DLLs are the ones found first, beside the runner.
+    cp "$runner" "$drive_c/Program Files/TOLVANE/Pendrel/hashjob_runner.exe"
+    "$wine" 'C:\Program Files\TOLVANE\Pendrel\hashjob_runner.exe' 'C:\sample.txt' 2>/dev/null |
+        tr -d '\r' >"$work/runner.out" || true
+    "$wineserver" -w
+    rm -f "$drive_c/Program Files/TOLVANE/Pendrel/hashjob_runner.exe"
+    # Turns 3 and 4 are SHA-256 and SHA-512, which only OpenSSL gives.
+    sha256="$(sha256sum "$drive_c/sample.txt" | cut -d' ' -f1)"
+    sha512="$(sha512sum "$drive_c/sample.txt" | cut -d' ' -f1)"
+    if grep -qx "3 ${sha256^^}" "$work/runner.out" && grep -qx "4 ${sha512^^}" "$work/runner.out"; then
+        pass "machine: the hash job in the installed folder gives SHA-256 and SHA-512 through the installed OpenSSL"
+    else
+        fail "machine: the hash job in the installed folder printed:"; cat "$work/runner.out" >&2
+    fi
+fi
+# What the program may leave beside itself (settings.ini only once a setting
+# changes; the probe file is removed at once) is not the installer's to keep.
+rm -f "$drive_c/sample.txt"
+uninstall_and_check machine
+
+# --- per user ----------------------------------------------------------------
+install_and_check user
+uninstall_and_check user
+
+if [ "$failures" -ne 0 ]; then
+    echo "win_installer_check: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "win_installer_check: all passed"
