@@ -1,4 +1,4 @@
-#include "aboutbox.h"
+#include "about/aboutbox.h"
 
 #include <QAction>
 #include <QFrame>
@@ -18,14 +18,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "appidentity.h"
-#include "folders.h"
-#include "fonts.h"
-#include "icons.h"
-#include "messagebox.h"
-#include "popupunderbutton.h"
-#include "shell.h"
-#include "webaddresses.h"
+#include "about/popupunderbutton.h"
+#include "platform/appidentity.h"
+#include "platform/folders.h"
+#include "platform/shell.h"
+#include "platform/webaddresses.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/messagebox.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "matrixrain.h"
+#include "about/matrixrain.h"
 
 class QAction;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "matrixrain.h"
+#include "about/matrixrain.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "fonts.h"
+#include "ui/fonts.h"
 
 namespace rain {
 

@@ -1,10 +1,10 @@
-#include "popupunderbutton.h"
+#include "about/popupunderbutton.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
-#include "tickcount.h"
+#include "platform/tickcount.h"
 
 namespace {
 

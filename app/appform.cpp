@@ -1,4 +1,4 @@
-#include "appform.h"
+#include "app/appform.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,26 +23,26 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "aboutbox.h"
-#include "appcursor.h"
-#include "appidentity.h"
-#include "beep.h"
-#include "commandline.h"
-#include "feedbackform.h"
-#include "filedialogs.h"
-#include "filename.h"
-#include "folders.h"
-#include "fonts.h"
-#include "hashreport.h"
-#include "icons.h"
-#include "messagebox.h"
-#include "modaldialog.h"
-#include "shell.h"
-#include "sizetext.h"
-#include "taskbarprogress.h"
-#include "updatecheck.h"
-#include "versiondata.h"
-#include "webaddresses.h"
+#include "about/aboutbox.h"
+#include "app/commandline.h"
+#include "app/filename.h"
+#include "app/hashreport.h"
+#include "app/sizetext.h"
+#include "feedback/feedbackform.h"
+#include "platform/appidentity.h"
+#include "platform/folders.h"
+#include "platform/shell.h"
+#include "platform/versiondata.h"
+#include "platform/webaddresses.h"
+#include "ui/appcursor.h"
+#include "ui/beep.h"
+#include "ui/filedialogs.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/messagebox.h"
+#include "ui/modaldialog.h"
+#include "ui/taskbarprogress.h"
+#include "update/updatecheck.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <filesystem>
 
-#include "appsettings.h"
-#include "casefields.h"
-#include "commandline.h"
-#include "hashjob.h"
+#include "app/appsettings.h"
+#include "app/casefields.h"
+#include "app/commandline.h"
+#include "engine/hashjob.h"
 
 class QAction;
 class QActionGroup;

@@ -1,8 +1,8 @@
-#include "appsettings.h"
+#include "app/appsettings.h"
 
 #include <system_error>
 
-#include "folders.h"
+#include "platform/folders.h"
 
 namespace {
 constexpr const char* kSection = "Settings";

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 enum class LetterCase { Lower, Upper };
 

@@ -1,8 +1,8 @@
-#include "commandline.h"
+#include "app/commandline.h"
 
 #include <type_traits>
 
-#include "filename.h"
+#include "app/filename.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "filename.h"
+#include "app/filename.h"
 
 #include <QByteArray>
 #include <QFile>

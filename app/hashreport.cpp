@@ -1,9 +1,9 @@
-#include "hashreport.h"
+#include "app/hashreport.h"
 
 #include <QFile>
 #include <QStringList>
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 QString buildHashReport(const HashReportFields& f) {
     const QStringList lines = {

@@ -1,9 +1,9 @@
 #include <QApplication>
 
-#include "appform.h"
-#include "checker.h"
-#include "commandline.h"
-#include "namedmutex.h"
+#include "app/appform.h"
+#include "app/commandline.h"
+#include "platform/namedmutex.h"
+#include "update/checker.h"
 
 int main(int argc, char** argv) {
     // Held for the life of the process and never tested; where the OS has no

@@ -1,4 +1,4 @@
-#include "sizetext.h"
+#include "app/sizetext.h"
 
 #include <QLocale>
 #include <string>

@@ -1,4 +1,4 @@
-#include "benchapp.h"
+#include "bench/benchapp.h"
 
 std::unique_ptr<QApplication> ensureBenchApplication() {
     if (QApplication::instance()) {

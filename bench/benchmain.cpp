@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "benchsection.h"
-#include "filestream.h"
+#include "bench/benchsection.h"
+#include "engine/filestream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <map>
 
-#include "benchsection.h"
+#include "bench/benchsection.h"
 
 std::vector<BenchSection>& benchSections() {
     static std::vector<BenchSection> sections;

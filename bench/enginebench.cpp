@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "benchsection.h"
-#include "crc32.h"
-#include "cryptolib.h"
-#include "evpdigest.h"
-#include "filestream.h"
-#include "idhash.h"
-#include "md5.h"
-#include "opensslloader.h"
-#include "sha1.h"
+#include "bench/benchsection.h"
+#include "engine/crc32.h"
+#include "engine/cryptolib.h"
+#include "engine/evpdigest.h"
+#include "engine/filestream.h"
+#include "engine/idhash.h"
+#include "engine/md5.h"
+#include "engine/opensslloader.h"
+#include "engine/sha1.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "appform.h"
-#include "benchapp.h"
-#include "benchsection.h"
-#include "filestream.h"
-#include "idhash.h"
-#include "opensslloader.h"
+#include "app/appform.h"
+#include "bench/benchapp.h"
+#include "bench/benchsection.h"
+#include "engine/filestream.h"
+#include "engine/idhash.h"
+#include "engine/opensslloader.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "aboutbox.h"
-#include "benchapp.h"
-#include "benchsection.h"
+#include "about/aboutbox.h"
+#include "bench/benchapp.h"
+#include "bench/benchsection.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "crc32.h"
+#include "engine/crc32.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "byteorder.h"
+#include "engine/byteorder.h"
 
 namespace crc32 {
 namespace {

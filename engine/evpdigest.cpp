@@ -1,10 +1,10 @@
-#include "evpdigest.h"
+#include "engine/evpdigest.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "hextext.h"
-#include "idhash.h"
+#include "engine/hextext.h"
+#include "engine/idhash.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "cryptolib.h"
+#include "engine/cryptolib.h"
 
 class EvpDigest {
 public:

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "stream.h"
+#include "engine/stream.h"
 
 // Opening or reading failed; what() gives the reason.
 class FileStreamError : public std::runtime_error {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "filestream.h"
+#include "engine/filestream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "filestream.h"
+#include "engine/filestream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hashjob.h"
+#include "engine/hashjob.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "filestream.h"
-#include "idhash.h"
-#include "opensslloader.h"
-#include "tickcount.h"
+#include "engine/filestream.h"
+#include "engine/idhash.h"
+#include "engine/opensslloader.h"
+#include "platform/tickcount.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hextext.h"
+#include "engine/hextext.h"
 
 namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";

@@ -1,16 +1,16 @@
-#include "idhash.h"
+#include "engine/idhash.h"
 
 #include <memory>
 #include <optional>
 #include <utility>
 
-#include "crc32.h"
-#include "cryptolib.h"
-#include "evpdigest.h"
-#include "hextext.h"
-#include "md5.h"
-#include "memorystream.h"
-#include "sha1.h"
+#include "engine/crc32.h"
+#include "engine/cryptolib.h"
+#include "engine/evpdigest.h"
+#include "engine/hextext.h"
+#include "engine/md5.h"
+#include "engine/memorystream.h"
+#include "engine/sha1.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "stream.h"
+#include "engine/stream.h"
 
 // A failure of the crypto library during a digest ("EVP_DigestInit_ex error",
 // "EVP_DigestUpdate error", "EVP_DigestFinal_ex error").

@@ -1,10 +1,10 @@
-#include "md5.h"
+#include "engine/md5.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "byteorder.h"
+#include "engine/byteorder.h"
 
 namespace {
 

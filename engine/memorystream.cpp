@@ -1,4 +1,4 @@
-#include "memorystream.h"
+#include "engine/memorystream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "stream.h"
+#include "engine/stream.h"
 
 class MemoryStream final : public Stream {
 public:

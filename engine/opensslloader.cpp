@@ -1,6 +1,6 @@
 // Process-wide state of the crypto library: the load lock, the two library
 // files, the resolved entry points and the loaded flag.
-#include "opensslloader.h"
+#include "engine/opensslloader.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cryptolib.h"
-#include "folders.h"
-#include "sharedlibrary.h"
+#include "engine/cryptolib.h"
+#include "engine/sharedlibrary.h"
+#include "platform/folders.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "sha1.h"
+#include "engine/sha1.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "byteorder.h"
+#include "engine/byteorder.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
 #include <cpuid.h>

@@ -1,4 +1,4 @@
-#include "sharedlibrary.h"
+#include "engine/sharedlibrary.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

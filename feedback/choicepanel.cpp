@@ -1,4 +1,4 @@
-#include "choicepanel.h"
+#include "feedback/choicepanel.h"
 
 #include <QApplication>
 #include <QMouseEvent>

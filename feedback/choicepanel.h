@@ -5,7 +5,7 @@
 #include <QFrame>
 #include <QString>
 
-#include "clicktracker.h"
+#include "feedback/clicktracker.h"
 
 class ChoicePanel : public QFrame {
     Q_OBJECT

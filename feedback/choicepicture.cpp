@@ -1,9 +1,9 @@
-#include "choicepicture.h"
+#include "feedback/choicepicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "icons.h"
+#include "ui/icons.h"
 
 ChoicePicture::ChoicePicture(const QString& svgName, QWidget* parent)
     : QWidget(parent), svgName_(svgName) {}

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <QWidget>
-#include "clicktracker.h"
+#include "feedback/clicktracker.h"
 
 class ChoicePicture : public QWidget {
     Q_OBJECT

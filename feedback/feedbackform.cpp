@@ -1,4 +1,4 @@
-#include "feedbackform.h"
+#include "feedback/feedbackform.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -11,16 +11,16 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "appcursor.h"
-#include "appidentity.h"
-#include "beep.h"
-#include "choicepanel.h"
-#include "choicepicture.h"
-#include "fonts.h"
-#include "icons.h"
-#include "isvalidemail.h"
-#include "limitedmemo.h"
-#include "messagebox.h"
+#include "feedback/choicepanel.h"
+#include "feedback/choicepicture.h"
+#include "feedback/isvalidemail.h"
+#include "feedback/limitedmemo.h"
+#include "platform/appidentity.h"
+#include "ui/appcursor.h"
+#include "ui/beep.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/messagebox.h"
 
 namespace {
 

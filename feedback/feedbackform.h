@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "feedbackrequest.h"
+#include "feedback/feedbackrequest.h"
 
 class ChoicePanel;
 class ChoicePicture;

@@ -1,8 +1,8 @@
-#include "feedbackrequest.h"
+#include "feedback/feedbackrequest.h"
 
-#include "appidentity.h"
-#include "postform.h"
-#include "webaddresses.h"
+#include "platform/appidentity.h"
+#include "platform/webaddresses.h"
+#include "update/postform.h"
 
 #include <exception>
 

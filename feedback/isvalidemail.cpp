@@ -1,4 +1,4 @@
-#include "isvalidemail.h"
+#include "feedback/isvalidemail.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "limitedmemo.h"
+#include "feedback/limitedmemo.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

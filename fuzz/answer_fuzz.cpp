@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "checkrules.h"
-#include "fuzztext.h"
-#include "postform.h"
+#include "fuzz/fuzztext.h"
+#include "update/checkrules.h"
+#include "update/postform.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "crc32.h"
-#include "cryptolib.h"
-#include "evpdigest.h"
-#include "fuzzcheck.h"
-#include "hextext.h"
-#include "md5.h"
-#include "opensslloader.h"
-#include "sha1.h"
-#include "zlibcrc.h"
+#include "engine/crc32.h"
+#include "engine/cryptolib.h"
+#include "engine/evpdigest.h"
+#include "engine/hextext.h"
+#include "engine/md5.h"
+#include "engine/opensslloader.h"
+#include "engine/sha1.h"
+#include "fuzz/fuzzcheck.h"
+#include "fuzz/zlibcrc.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzztext.h"
-#include "isvalidemail.h"
+#include "feedback/isvalidemail.h"
+#include "fuzz/fuzztext.h"
 
 namespace {
 

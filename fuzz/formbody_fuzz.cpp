@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "formbody.h"
-#include "fuzztext.h"
+#include "fuzz/fuzztext.h"
+#include "update/formbody.h"
 
 namespace {
 

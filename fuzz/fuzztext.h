@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzzcheck.h"
+#include "fuzz/fuzzcheck.h"
 
 namespace fuzztext {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzzcheck.h"
-#include "inifile.h"
+#include "fuzz/fuzzcheck.h"
+#include "platform/inifile.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzztext.h"
-#include "newver.h"
-#include "webaddresses.h"
+#include "fuzz/fuzztext.h"
+#include "platform/webaddresses.h"
+#include "update/newver.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzztext.h"
-#include "scramble.h"
+#include "fuzz/fuzztext.h"
+#include "update/scramble.h"
 
 namespace {
 

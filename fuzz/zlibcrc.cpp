@@ -1,4 +1,4 @@
-#include "zlibcrc.h"
+#include "fuzz/zlibcrc.h"
 
 #include <zlib.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "versiondata.h"
+#include "platform/versiondata.h"
 
 struct AppIdentity {
     std::string AppCompany;  // CompanyName of the version data

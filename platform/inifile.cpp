@@ -1,8 +1,8 @@
-#include "inifile.h"
+#include "platform/inifile.h"
 
 #include <utility>
 
-#include "smallfile.h"
+#include "platform/smallfile.h"
 
 namespace {
 

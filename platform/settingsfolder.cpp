@@ -1,7 +1,7 @@
 #include <system_error>
 
-#include "folders.h"
-#include "utf8path.h"
+#include "platform/folders.h"
+#include "platform/utf8path.h"
 
 std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
                                            const std::string& company, const std::string& product) {

@@ -1,9 +1,9 @@
-#include "shell.h"
+#include "platform/shell.h"
 
 #include <mutex>
 #include <utility>
 
-#include "shell_os.h"
+#include "platform/shell_os.h"
 
 namespace platform {
 namespace {

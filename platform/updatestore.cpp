@@ -1,4 +1,4 @@
-#include "updatestore.h"
+#include "platform/updatestore.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "webaddresses.h"
+#include "platform/webaddresses.h"
 
 #include "pendrel/buildinfo.h"
 

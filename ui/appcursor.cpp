@@ -1,4 +1,4 @@
-#include "appcursor.h"
+#include "ui/appcursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

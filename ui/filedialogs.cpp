@@ -1,6 +1,6 @@
-#include "filedialogs.h"
+#include "ui/filedialogs.h"
 
-#include "modaldialog.h"
+#include "ui/modaldialog.h"
 
 namespace {
 FileDialogHandler& handler() {

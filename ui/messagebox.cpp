@@ -1,10 +1,10 @@
-#include "messagebox.h"
+#include "ui/messagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 
-#include "modaldialog.h"
+#include "ui/modaldialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "modaldialog.h"
+#include "ui/modaldialog.h"
 
 #include <QDialog>
 

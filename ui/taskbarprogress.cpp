@@ -1,4 +1,4 @@
-#include "taskbarprogress.h"
+#include "ui/taskbarprogress.h"
 
 #include <QWidget>
 

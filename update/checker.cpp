@@ -1,4 +1,4 @@
-#include "checker.h"
+#include "update/checker.h"
 
 #include <cxxabi.h>
 
@@ -11,16 +11,16 @@
 #include <optional>
 #include <typeinfo>
 
-#include "appidentity.h"
-#include "checkerrors.h"
-#include "checkrules.h"
-#include "md5hex.h"
-#include "postform.h"
-#include "scramble.h"
-#include "systeminfo.h"
-#include "updateresults.h"
-#include "updatestore.h"
-#include "webaddresses.h"
+#include "platform/appidentity.h"
+#include "platform/systeminfo.h"
+#include "platform/updatestore.h"
+#include "platform/webaddresses.h"
+#include "update/checkerrors.h"
+#include "update/checkrules.h"
+#include "update/md5hex.h"
+#include "update/postform.h"
+#include "update/scramble.h"
+#include "update/updateresults.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "checkerrors.h"
+#include "update/checkerrors.h"
 
 #include <QMutex>
 #include <QMutexLocker>

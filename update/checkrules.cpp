@@ -1,4 +1,4 @@
-#include "checkrules.h"
+#include "update/checkrules.h"
 
 #include <QDate>
 #include <QLocale>

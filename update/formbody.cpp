@@ -1,4 +1,4 @@
-#include "formbody.h"
+#include "update/formbody.h"
 
 namespace {
 

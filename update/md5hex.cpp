@@ -1,10 +1,10 @@
-#include "md5hex.h"
+#include "update/md5hex.h"
 
 #include <QList>
 #include <string>
 
-#include "hextext.h"
-#include "md5.h"
+#include "engine/hextext.h"
+#include "engine/md5.h"
 
 // The built-in MD5, never the crypto library: the update worker runs beside
 // hash jobs, which load and unload the library without counting its users.

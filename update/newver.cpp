@@ -1,4 +1,4 @@
-#include "newver.h"
+#include "update/newver.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -13,12 +13,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "appidentity.h"
-#include "fonts.h"
-#include "icons.h"
-#include "shell.h"
-#include "updateresults.h"
-#include "webaddresses.h"
+#include "platform/appidentity.h"
+#include "platform/shell.h"
+#include "platform/webaddresses.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "update/updateresults.h"
 
 namespace {
 

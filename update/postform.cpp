@@ -1,4 +1,4 @@
-#include "postform.h"
+#include "update/postform.h"
 
 #include <atomic>
 
@@ -12,8 +12,8 @@
 #include <QUrl>
 #include <memory>
 
-#include "appidentity.h"
-#include "formbody.h"
+#include "platform/appidentity.h"
+#include "update/formbody.h"
 
 namespace {
 

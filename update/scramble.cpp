@@ -1,4 +1,4 @@
-#include "scramble.h"
+#include "update/scramble.h"
 
 #include <QStringDecoder>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "updatecheck.h"
+#include "update/updatecheck.h"
 
 #include <QAction>
 #include <QTimer>
 #include <QWidget>
 
-#include "checker.h"
-#include "newver.h"
-#include "updateresults.h"
-#include "updatestore.h"
+#include "platform/updatestore.h"
+#include "update/checker.h"
+#include "update/newver.h"
+#include "update/updateresults.h"
 
 void TimerCheckerTick(QTimer& timer, QAction& updateNotifications, QWidget* mainWindow) {
     if (!CheckerStarted.exchange(true)) {

@@ -1,7 +1,7 @@
-#include "updateresults.h"
+#include "update/updateresults.h"
 
-#include "checkerrors.h"
-#include "updatestore.h"
+#include "platform/updatestore.h"
+#include "update/checkerrors.h"
 
 std::atomic<bool> CheckFinished{false};
 std::atomic<bool> NewVersionFound{false};

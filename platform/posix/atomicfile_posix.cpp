@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "../inifile.h"
+#include "platform/inifile.h"
 
 namespace {
 

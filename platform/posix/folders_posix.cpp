@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "../folders.h"
+#include "platform/folders.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "../namedmutex.h"
+#include "platform/namedmutex.h"
 
 // POSIX has no named mutex that lives exactly as long as a process (a named
 // semaphore outlives it, a lock file can go stale), and nothing in the program

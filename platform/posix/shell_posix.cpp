@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "../folders.h"
-#include "../shell_os.h"
+#include "platform/folders.h"
+#include "platform/shell_os.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "../smallfile.h"
+#include "platform/smallfile.h"
 
 namespace platform {
 

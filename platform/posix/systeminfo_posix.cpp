@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../systeminfo.h"
+#include "platform/systeminfo.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "../folders.h"
-#include "../inifile.h"
-#include "../updatestore.h"
-#include "../utf8path.h"
+#include "platform/folders.h"
+#include "platform/inifile.h"
+#include "platform/updatestore.h"
+#include "platform/utf8path.h"
 
 namespace {
 

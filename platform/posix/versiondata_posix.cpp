@@ -1,6 +1,6 @@
 // There are no version resources outside Windows: the identity comes from
 // the values CMake builds into the program, the same strings as the resource.
-#include "../versiondata.h"
+#include "platform/versiondata.h"
 
 #include "pendrel/buildinfo.h"
 

@@ -3,9 +3,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "../inifile.h"
-#include "../utf8path.h"
-#include "winstrings.h"
+#include "platform/inifile.h"
+#include "platform/utf8path.h"
+#include "platform/win/winstrings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // after windows.h
 #include <shlobj.h>
 
-#include "../folders.h"
+#include "platform/folders.h"
 
 namespace platform {
 

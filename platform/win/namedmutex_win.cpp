@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "../namedmutex.h"
-#include "winstrings.h"
+#include "platform/namedmutex.h"
+#include "platform/win/winstrings.h"
 
 void CreateNamedMutex(const std::string& name) {
     // The handle is kept on purpose until the process ends; an existing

@@ -2,9 +2,9 @@
 // after windows.h
 #include <shellapi.h>
 
-#include "../folders.h"
-#include "../shell_os.h"
-#include "winstrings.h"
+#include "platform/folders.h"
+#include "platform/shell_os.h"
+#include "platform/win/winstrings.h"
 
 namespace {
 

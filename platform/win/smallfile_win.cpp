@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../smallfile.h"
+#include "platform/smallfile.h"
 
 namespace platform {
 

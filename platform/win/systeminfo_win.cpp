@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "../systeminfo.h"
-#include "winstrings.h"
+#include "platform/systeminfo.h"
+#include "platform/win/winstrings.h"
 
 namespace {
 

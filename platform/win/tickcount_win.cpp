@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "../tickcount.h"
+#include "platform/tickcount.h"
 
 std::uint32_t platform::tickCountMs() {
     return GetTickCount();

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "../updatestore.h"
-#include "winstrings.h"
+#include "platform/updatestore.h"
+#include "platform/win/winstrings.h"
 
 namespace {
 

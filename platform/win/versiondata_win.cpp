@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "../versiondata.h"
-#include "winstrings.h"
+#include "platform/versiondata.h"
+#include "platform/win/winstrings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "winstrings.h"
+#include "platform/win/winstrings.h"
 
 namespace platform::win {
 

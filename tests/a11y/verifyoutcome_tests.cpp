@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "appform.h"
-#include "webaddresses.h"
+#include "app/appform.h"
+#include "platform/webaddresses.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "aboutbox.h"
-#include "appidentity.h"
-#include "folders.h"
-#include "messagebox.h"
-#include "popupunderbutton.h"
-#include "shell.h"
-#include "webaddresses.h"
+#include "about/aboutbox.h"
+#include "about/popupunderbutton.h"
+#include "platform/appidentity.h"
+#include "platform/folders.h"
+#include "platform/shell.h"
+#include "platform/webaddresses.h"
+#include "ui/messagebox.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The rain animation driven frame by frame, without a window or a timer.
 #include <QtTest>
 
-#include "matrixrain.h"
+#include "about/matrixrain.h"
 
 namespace {
 

@@ -28,18 +28,18 @@
 #include <QWindow>
 #include <memory>
 
-#include "appcursor.h"
-#include "appform.h"
-#include "beep.h"
-#include "filedialogs.h"
-#include "messagebox.h"
-#include "newver.h"
-#include "opensslloader.h"
-#include "shell.h"
-#include "taskbarprogress.h"
-#include "testfiles.h"
-#include "updateresults.h"
-#include "webaddresses.h"
+#include "app/appform.h"
+#include "engine/opensslloader.h"
+#include "platform/shell.h"
+#include "platform/webaddresses.h"
+#include "tests/app/testfiles.h"
+#include "ui/appcursor.h"
+#include "ui/beep.h"
+#include "ui/filedialogs.h"
+#include "ui/messagebox.h"
+#include "ui/taskbarprogress.h"
+#include "update/newver.h"
+#include "update/updateresults.h"
 
 namespace {
 

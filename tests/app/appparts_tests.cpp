@@ -6,11 +6,11 @@
 #include <QTest>
 #include <utility>
 
-#include "casefields.h"
-#include "commandline.h"
-#include "hashjob.h"
-#include "sizetext.h"
-#include "testfiles.h"
+#include "app/casefields.h"
+#include "app/commandline.h"
+#include "app/sizetext.h"
+#include "engine/hashjob.h"
+#include "tests/app/testfiles.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <random>
 
-#include "cryptolib.h"
-#include "evpdigest.h"
-#include "hextext.h"
-#include "md5.h"
-#include "sha1.h"
-#include "testsupport.h"
+#include "engine/cryptolib.h"
+#include "engine/evpdigest.h"
+#include "engine/hextext.h"
+#include "engine/md5.h"
+#include "engine/sha1.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "crc32.h"
-#include "testsupport.h"
+#include "engine/crc32.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 

@@ -7,9 +7,9 @@
 
 #include <thread>
 
-#include "folders.h"
-#include "opensslloader.h"
-#include "testsupport.h"
+#include "engine/opensslloader.h"
+#include "platform/folders.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "testsupport.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 

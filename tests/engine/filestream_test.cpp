@@ -11,8 +11,8 @@
 #include <chrono>
 #include <fstream>
 
-#include "filestream.h"
-#include "testsupport.h"
+#include "engine/filestream.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 

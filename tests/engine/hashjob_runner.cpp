@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "hashjob.h"
+#include "engine/hashjob.h"
 
 namespace {
 

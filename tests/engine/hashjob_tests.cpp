@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
-#include "hashjob.h"
-#include "testfiles.h"
+#include "engine/hashjob.h"
+#include "tests/app/testfiles.h"
 
 namespace {
 

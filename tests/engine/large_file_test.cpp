@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "filestream.h"
-#include "testsupport.h"
+#include "engine/filestream.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "filestream.h"
-#include "memorystream.h"
-#include "testsupport.h"
+#include "engine/filestream.h"
+#include "engine/memorystream.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 

@@ -1,11 +1,11 @@
-#include "testsupport.h"
+#include "tests/engine/testsupport.h"
 
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
-#include "memorystream.h"
-#include "opensslloader.h"
+#include "engine/memorystream.h"
+#include "engine/opensslloader.h"
 
 namespace enginetest {
 

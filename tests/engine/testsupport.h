@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "idhash.h"
+#include "engine/idhash.h"
 
 namespace enginetest {
 

@@ -1,4 +1,4 @@
-#include "feedbackform_test.h"
+#include "tests/feedback/feedbackform_test.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,15 +9,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "appcursor.h"
-#include "appidentity.h"
-#include "beep.h"
-#include "choicepanel.h"
-#include "feedbackform.h"
-#include "limitedmemo.h"
-#include "testtypes.h"
-#include "testwebserver.h"
-#include "webaddresses.h"
+#include "feedback/choicepanel.h"
+#include "feedback/feedbackform.h"
+#include "feedback/limitedmemo.h"
+#include "platform/appidentity.h"
+#include "platform/webaddresses.h"
+#include "tests/feedback/testtypes.h"
+#include "tests/fixtures/testwebserver.h"
+#include "ui/appcursor.h"
+#include "ui/beep.h"
 
 using Fields = QList<QPair<QString, QString>>;
 

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <memory>
 
-#include "messagebox.h"
+#include "ui/messagebox.h"
 
 class TestWebServer;
 

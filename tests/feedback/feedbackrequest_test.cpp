@@ -1,12 +1,12 @@
-#include "feedbackrequest_test.h"
+#include "tests/feedback/feedbackrequest_test.h"
 
 #include <QTest>
 #include <algorithm>
 
-#include "feedbackrequest.h"
-#include "testtypes.h"
-#include "testwebserver.h"
-#include "webaddresses.h"
+#include "feedback/feedbackrequest.h"
+#include "platform/webaddresses.h"
+#include "tests/feedback/testtypes.h"
+#include "tests/fixtures/testwebserver.h"
 
 namespace {
 const QString kPath = QStringLiteral("/php/feedback.php");

@@ -1,8 +1,8 @@
-#include "isvalidemail_test.h"
+#include "tests/feedback/isvalidemail_test.h"
 
 #include <QTest>
 
-#include "isvalidemail.h"
+#include "feedback/isvalidemail.h"
 
 void IsValidEmailTest::matchesWholeText_data() {
     QTest::addColumn<QString>("text");

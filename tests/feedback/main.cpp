@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "feedbackform_test.h"
-#include "feedbackrequest_test.h"
-#include "isvalidemail_test.h"
+#include "tests/feedback/feedbackform_test.h"
+#include "tests/feedback/feedbackrequest_test.h"
+#include "tests/feedback/isvalidemail_test.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -3,8 +3,8 @@
 
 #include <QMetaType>
 
-#include "feedbackrequest.h"
-#include "testwebserver.h"
+#include "feedback/feedbackrequest.h"
+#include "tests/fixtures/testwebserver.h"
 
 Q_DECLARE_METATYPE(FeedbackChoice)
 Q_DECLARE_METATYPE(TestAnswer)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "appidentity.h"
+#include "platform/appidentity.h"
 
 TEST(AppIdentity, builtFromVersionData) {
     TEXEVersionData data;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "folders.h"
-#include "inifile.h"
-#include "testsupport.h"
-#include "utf8path.h"
+#include "platform/folders.h"
+#include "platform/inifile.h"
+#include "platform/utf8path.h"
+#include "tests/platform/testsupport.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "inifile.h"
-#include "testsupport.h"
+#include "platform/inifile.h"
+#include "tests/platform/testsupport.h"
 
 namespace fs = std::filesystem;
 

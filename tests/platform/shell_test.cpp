@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "shell.h"
-#include "testsupport.h"
+#include "platform/shell.h"
+#include "tests/platform/testsupport.h"
 
 namespace fs = std::filesystem;
 

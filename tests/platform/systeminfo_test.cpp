@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "systeminfo.h"
-#include "testsupport.h"
+#include "platform/systeminfo.h"
+#include "tests/platform/testsupport.h"
 
 struct LocaleCase {
     const char* name;

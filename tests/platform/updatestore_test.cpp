@@ -3,8 +3,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "testsupport.h"
-#include "updatestore.h"
+#include "platform/updatestore.h"
+#include "tests/platform/testsupport.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -8,14 +8,14 @@
 #include <random>
 #include <system_error>
 
-#include "folders.h"
-#include "namedmutex.h"
-#include "shell.h"
-#include "systeminfo.h"
-#include "testsupport.h"
-#include "updatestore.h"
-#include "utf8path.h"
-#include "versiondata.h"
+#include "platform/folders.h"
+#include "platform/namedmutex.h"
+#include "platform/shell.h"
+#include "platform/systeminfo.h"
+#include "platform/updatestore.h"
+#include "platform/utf8path.h"
+#include "platform/versiondata.h"
+#include "tests/platform/testsupport.h"
 
 namespace fs = std::filesystem;
 

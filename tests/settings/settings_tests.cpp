@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "appsettings.h"
-#include "hashreport.h"
+#include "app/appsettings.h"
+#include "app/hashreport.h"
 
 namespace {
 

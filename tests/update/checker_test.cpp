@@ -12,19 +12,19 @@
 #include <windows.h>
 #endif
 
-#include "appidentity.h"
-#include "checker.h"
-#include "checkerrors.h"
-#include "md5hex.h"
-#include "newver.h"
-#include "postform.h"
-#include "scramble.h"
-#include "systeminfo.h"
-#include "testwebserver.h"
-#include "updatecheck.h"
-#include "updateresults.h"
-#include "updatestore.h"
-#include "webaddresses.h"
+#include "platform/appidentity.h"
+#include "platform/systeminfo.h"
+#include "platform/updatestore.h"
+#include "platform/webaddresses.h"
+#include "tests/fixtures/testwebserver.h"
+#include "update/checker.h"
+#include "update/checkerrors.h"
+#include "update/md5hex.h"
+#include "update/newver.h"
+#include "update/postform.h"
+#include "update/scramble.h"
+#include "update/updatecheck.h"
+#include "update/updateresults.h"
 
 namespace {
 

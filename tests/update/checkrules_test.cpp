@@ -9,11 +9,11 @@
 #include <QtTest>
 #include <string>
 
-#include "checkerrors.h"
-#include "checkrules.h"
-#include "md5hex.h"
-#include "opensslloader.h"
-#include "scramble.h"
+#include "engine/opensslloader.h"
+#include "update/checkerrors.h"
+#include "update/checkrules.h"
+#include "update/md5hex.h"
+#include "update/scramble.h"
 
 class CheckRulesTest : public QObject {
     Q_OBJECT

@@ -9,11 +9,11 @@
 #include <QWindow>
 #include <QtTest>
 
-#include "appidentity.h"
-#include "newver.h"
-#include "shell.h"
-#include "updateresults.h"
-#include "webaddresses.h"
+#include "platform/appidentity.h"
+#include "platform/shell.h"
+#include "platform/webaddresses.h"
+#include "update/newver.h"
+#include "update/updateresults.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
-#include "postform.h"
-#include "testwebserver.h"
+#include "tests/fixtures/testwebserver.h"
+#include "update/postform.h"
 
 Q_DECLARE_METATYPE(TestAnswer)
 

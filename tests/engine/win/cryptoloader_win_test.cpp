@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <string>
 
-#include "folders.h"
-#include "opensslloader.h"
-#include "testsupport.h"
+#include "engine/opensslloader.h"
+#include "platform/folders.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 namespace fs = std::filesystem;

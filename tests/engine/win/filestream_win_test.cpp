@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "filestream.h"
-#include "testsupport.h"
+#include "engine/filestream.h"
+#include "tests/engine/testsupport.h"
 
 using namespace enginetest;
 namespace fs = std::filesystem;
