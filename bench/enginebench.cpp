@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "bench/benchsection.h"
-#include "engine/crc32.h"
-#include "engine/cryptolib.h"
-#include "engine/evpdigest.h"
 #include "engine/filestream.h"
 #include "engine/idhash.h"
-#include "engine/md5.h"
+#include "engine/internal/crc32.h"
+#include "engine/internal/cryptolib.h"
+#include "engine/internal/evpdigest.h"
+#include "engine/internal/md5.h"
+#include "engine/internal/sha1.h"
 #include "engine/opensslloader.h"
-#include "engine/sha1.h"
 
 namespace {
 

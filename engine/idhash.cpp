@@ -4,13 +4,13 @@
 #include <optional>
 #include <utility>
 
-#include "engine/crc32.h"
-#include "engine/cryptolib.h"
-#include "engine/evpdigest.h"
 #include "engine/hextext.h"
-#include "engine/md5.h"
+#include "engine/internal/crc32.h"
+#include "engine/internal/cryptolib.h"
+#include "engine/internal/evpdigest.h"
+#include "engine/internal/md5.h"
+#include "engine/internal/sha1.h"
 #include "engine/memorystream.h"
-#include "engine/sha1.h"
 
 namespace {
 
@@ -112,6 +112,8 @@ std::string TIdHashSHA512::HashStreamAsHex(Stream& stream) {
 }
 
 std::string md5HexOfBytes(std::string_view bytes) {
-    MemoryStream stream(bytes);
-    return TIdHashMessageDigest5().HashStreamAsHex(stream);
+    Md5 md5;
+    md5.update(bytes.data(), bytes.size());
+    const Md5::Digest digest = md5.finish();
+    return hexText(digest.data(), digest.size());
 }

@@ -73,5 +73,8 @@ public:
     std::string HashStreamAsHex(Stream& stream) override;
 };
 
-// Upper-case hex MD5 of `bytes` (TIdHashMessageDigest5 over a memory stream).
+// Upper-case hex MD5 of `bytes`, always by the built-in code, never through
+// the crypto library: callers on threads that run beside hash jobs (the
+// update check) must not touch the library, which the jobs load and unload
+// without counting its users.
 std::string md5HexOfBytes(std::string_view bytes);

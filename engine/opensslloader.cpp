@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cryptolib.h"
-#include "engine/sharedlibrary.h"
+#include "engine/internal/cryptolib.h"
+#include "engine/internal/sharedlibrary.h"
 #include "platform/folders.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/crc32.h"
-#include "engine/cryptolib.h"
-#include "engine/evpdigest.h"
 #include "engine/hextext.h"
-#include "engine/md5.h"
+#include "engine/internal/crc32.h"
+#include "engine/internal/cryptolib.h"
+#include "engine/internal/evpdigest.h"
+#include "engine/internal/md5.h"
+#include "engine/internal/sha1.h"
 #include "engine/opensslloader.h"
-#include "engine/sha1.h"
 #include "fuzz/fuzzcheck.h"
 #include "fuzz/zlibcrc.h"
 

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "tests/app/testfiles.h"
+#include "tests/fixtures/testfiles.h"
 
 namespace {
 

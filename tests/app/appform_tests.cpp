@@ -32,7 +32,7 @@
 #include "engine/opensslloader.h"
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
-#include "tests/app/testfiles.h"
+#include "tests/fixtures/testfiles.h"
 #include "ui/appcursor.h"
 #include "ui/beep.h"
 #include "ui/filedialogs.h"

@@ -10,7 +10,7 @@
 #include "app/commandline.h"
 #include "app/sizetext.h"
 #include "engine/hashjob.h"
-#include "tests/app/testfiles.h"
+#include "tests/fixtures/testfiles.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <random>
 
-#include "engine/cryptolib.h"
-#include "engine/evpdigest.h"
 #include "engine/hextext.h"
-#include "engine/md5.h"
-#include "engine/sha1.h"
+#include "engine/internal/cryptolib.h"
+#include "engine/internal/evpdigest.h"
+#include "engine/internal/md5.h"
+#include "engine/internal/sha1.h"
 #include "tests/engine/testsupport.h"
 
 using namespace enginetest;

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/crc32.h"
+#include "engine/internal/crc32.h"
 #include "tests/engine/testsupport.h"
 
 using namespace enginetest;

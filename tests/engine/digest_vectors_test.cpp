@@ -108,8 +108,5 @@ TEST(Md5HexOfBytes, isUpperCaseMd5OfTheBytes) {
     EXPECT_EQ(md5HexOfBytes("abc"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(md5HexOfBytes(std::string_view("\0\xFF", 2)),
               hashAs(Kind::Md5, std::string("\0\xFF", 2)));
-    if (useSystemLibrary()) {
-        EXPECT_EQ(md5HexOfBytes(""), "D41D8CD98F00B204E9800998ECF8427E");
-    }
-    useNoLibrary();
+    EXPECT_EQ(md5HexOfBytes(""), "D41D8CD98F00B204E9800998ECF8427E");
 }

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "engine/hashjob.h"
-#include "tests/app/testfiles.h"
+#include "tests/fixtures/testfiles.h"
 
 namespace {
 

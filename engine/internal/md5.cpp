@@ -1,10 +1,10 @@
-#include "engine/md5.h"
+#include "engine/internal/md5.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "engine/byteorder.h"
+#include "engine/internal/byteorder.h"
 
 namespace {
 

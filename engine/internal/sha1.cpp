@@ -1,10 +1,10 @@
-#include "engine/sha1.h"
+#include "engine/internal/sha1.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "engine/byteorder.h"
+#include "engine/internal/byteorder.h"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
 #include <cpuid.h>

@@ -1,7 +1,7 @@
 // Built-in MD5 (RFC 1321), used when the crypto library is not loaded.
 #pragma once
 
-#include "engine/blockfeeder.h"
+#include "engine/internal/blockfeeder.h"
 
 #include <array>
 #include <cstddef>

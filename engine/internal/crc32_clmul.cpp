@@ -4,7 +4,7 @@
 // reflected product) and adds the result to the data D bits further on. What
 // is left at the end is reduced by the table code, which avoids a Barrett
 // step and keeps every path's result identical by construction.
-#include "engine/crc32.h"
+#include "engine/internal/crc32.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/cryptolib.h"
+#include "engine/internal/cryptolib.h"
 
 class EvpDigest {
 public:

@@ -1,7 +1,7 @@
 // Built-in SHA-1 (FIPS 180-4), used when the crypto library is not loaded.
 #pragma once
 
-#include "engine/blockfeeder.h"
+#include "engine/internal/blockfeeder.h"
 
 #include <array>
 #include <cstddef>

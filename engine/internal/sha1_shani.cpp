@@ -2,7 +2,7 @@
 // sha1rnds4; the next E comes from A of four rounds before (sha1nexte), and
 // the schedule W[i] = msg2(msg1(W[i-4], W[i-3]) ^ W[i-2], W[i-1]) works on
 // four words at a time.
-#include "engine/sha1.h"
+#include "engine/internal/sha1.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 

@@ -1,4 +1,4 @@
-#include "engine/sharedlibrary.h"
+#include "engine/internal/sharedlibrary.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

@@ -1,4 +1,4 @@
-#include "engine/evpdigest.h"
+#include "engine/internal/evpdigest.h"
 
 #include <cstdlib>
 #include <new>

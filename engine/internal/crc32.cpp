@@ -1,10 +1,10 @@
-#include "engine/crc32.h"
+#include "engine/internal/crc32.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "engine/byteorder.h"
+#include "engine/internal/byteorder.h"
 
 namespace crc32 {
 namespace {

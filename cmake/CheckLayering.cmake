@@ -1,0 +1,104 @@
+# Checks which folder's headers each source file includes:
+#   cmake -DSOURCE_DIR=<tree> -P CheckLayering.cmake
+# Every project include names its folder from the tree's root
+# ("engine/hashjob.h"). A folder may include its own headers and those of the
+# folders below it in the table; a folder's internal/ headers are for that
+# folder, its tests, the benchmark and the fuzz targets only. Any other
+# include is reported and the script fails, so a build that reaches upward or
+# into another folder's internals stops here.
+
+cmake_minimum_required(VERSION 3.25)
+
+# folder -> the folders it may use (below it; the whole closure, spelled out).
+set(layer_platform "")
+set(layer_resources "")
+set(layer_engine platform)
+set(layer_ui platform resources)
+set(layer_net platform)
+set(layer_about ui platform resources)
+set(layer_update net engine ui platform resources)
+set(layer_feedback net update ui platform resources)
+set(layer_app about feedback update net engine ui platform resources)
+set(layer_packaging "")
+# The benchmark and the fuzz targets exercise any layer, internals included.
+set(anything_goes bench fuzz)
+# Test folders test the folder of their name, unless named here.
+set(test_subject_settings app)
+set(test_subject_a11y app)
+set(test_subject_install app)
+set(test_subject_fixtures platform)
+
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "CheckLayering.cmake needs -DSOURCE_DIR=<tree>")
+endif()
+
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" LIST_DIRECTORIES false
+     "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.h.in")
+set(problems "")
+set(known_layers platform resources engine ui net about update feedback app packaging)
+
+foreach(source IN LISTS sources)
+    if(source MATCHES "^(build|cmake|\\.[^/]*)/")
+        continue()
+    endif()
+    # The layer a file belongs to, and for tests the layer they test.
+    string(REGEX MATCH "^[^/]+" top "${source}")
+    set(tests_of "")
+    if(top STREQUAL "tests")
+        string(REGEX MATCH "^tests/([^/]+)/" _ "${source}")
+        set(tests_of "${CMAKE_MATCH_1}")
+        if(DEFINED test_subject_${tests_of})
+            set(subject "${test_subject_${tests_of}}")
+        else()
+            set(subject "${tests_of}")
+        endif()
+    elseif(top IN_LIST anything_goes)
+        set(subject "")
+    elseif(top IN_LIST known_layers)
+        set(subject "${top}")
+    else()
+        list(APPEND problems "${source}: in a folder the layer table does not know")
+        continue()
+    endif()
+
+    file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+        # Made by the build: moc output and the generated build facts.
+        if(header MATCHES "\\.moc$|^moc_|^pendrel/")
+            continue()
+        endif()
+        if(NOT header MATCHES "/")
+            list(APPEND problems "${source}: \"${header}\" does not name its folder")
+            continue()
+        endif()
+        string(REGEX MATCH "^[^/]+" folder "${header}")
+        if(folder STREQUAL "tests")
+            # Test helpers: a test folder's own, and the shared fixtures.
+            string(REGEX MATCH "^tests/([^/]+)/" _ "${header}")
+            if(NOT tests_of STREQUAL "" AND (CMAKE_MATCH_1 STREQUAL tests_of OR CMAKE_MATCH_1 STREQUAL "fixtures"))
+                continue()
+            endif()
+            list(APPEND problems "${source}: \"${header}\" is another folder's test helper")
+            continue()
+        endif()
+        if(header MATCHES "^[^/]+/internal/")
+            if(top IN_LIST anything_goes OR folder STREQUAL subject)
+                continue()
+            endif()
+            list(APPEND problems "${source}: \"${header}\" is internal to ${folder}/")
+            continue()
+        endif()
+        if(top IN_LIST anything_goes OR folder STREQUAL subject)
+            continue()
+        endif()
+        if(NOT folder IN_LIST layer_${subject})
+            list(APPEND problems "${source}: \"${header}\": ${subject}/ may not use ${folder}/")
+        endif()
+    endforeach()
+endforeach()
+
+if(problems)
+    list(JOIN problems "\n  " report)
+    message(FATAL_ERROR "Includes that break the layering:\n  ${report}")
+endif()
