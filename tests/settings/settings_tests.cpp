@@ -75,6 +75,8 @@ private slots:
     void export_failureLeavesNoFile();
 };
 
+// How the store reads its values; how the file's lines are read is the INI
+// reader's (tests/platform).
 void SettingsTests::readsValues_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("upper");
@@ -86,24 +88,19 @@ void SettingsTests::readsValues_data() {
                "[Settings]\r\nCase=Uppercase\r\nCRC32=OFF\r\nMD5=OFF\r\nSHA1=OFF\r\n"
                "SHA256=OFF\r\nSHA512=OFF\r\n")
         << true << "00000";
+    // Each key switches its own digest.
+    QTest::newRow("CRC32 off") << QByteArray("[Settings]\r\nCRC32=OFF\r\n") << false << "01111";
+    QTest::newRow("MD5 off") << QByteArray("[Settings]\r\nMD5=OFF\r\n") << false << "10111";
+    QTest::newRow("SHA1 off") << QByteArray("[Settings]\r\nSHA1=OFF\r\n") << false << "11011";
+    QTest::newRow("SHA256 off") << QByteArray("[Settings]\r\nSHA256=OFF\r\n") << false << "11101";
+    QTest::newRow("SHA512 off") << QByteArray("[Settings]\r\nSHA512=OFF\r\n") << false << "11110";
+    // Exactly "Uppercase" and exactly "OFF"; anything else is the default.
     QTest::newRow("value case matters")
         << QByteArray("[Settings]\nCase=uppercase\nMD5=off\n") << false << "11111";
-    QTest::newRow("names ignore case")
-        << QByteArray("[settings]\ncase=Uppercase\nsha1=OFF\n") << true << "11011";
     QTest::newRow("empty value is on")
         << QByteArray("[Settings]\nMD5=\nSHA256=ON\n") << false << "11111";
-    QTest::newRow("blanks around =")
-        << QByteArray("[Settings]\n  SHA512 =  OFF  \n") << false << "11110";
-    QTest::newRow("other section")
-        << QByteArray("[Other]\nCase=Uppercase\nMD5=OFF\n") << false << "11111";
     QTest::newRow("lower case chosen")
         << QByteArray("[Settings]\r\nCase=Lowercase\r\n") << false << "11111";
-    QTest::newRow("bom and comments")
-        << QByteArray(kBom + "; note\r\n[Settings]\r\n;CRC32=OFF\r\nCRC32=OFF\r\n") << false
-        << "01111";
-    QTest::newRow("binary garbage")
-        << QByteArray("\x00\xff\xfe[Set\x01tings]\n=\n\x80\x81", 14) << false << "11111";
-    QTest::newRow("no sections") << QByteArray("Case=Uppercase\nMD5=OFF\n") << false << "11111";
 }
 
 void SettingsTests::readsValues() {
