@@ -861,35 +861,28 @@ private slots:
     }
     // Settings file and report.
 
+    // That the settings reach the menus, the fields and the report. How the
+    // values and the file's lines are read is the settings' and the INI
+    // reader's (tests/settings, tests/platform). Between them the rows turn
+    // every item off once and tell MD5 and SHA-512 from the others.
     void settingsApplied_data() {
-        QTest::addColumn<QByteArray>("ini");  // empty: no file
+        QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<bool>("upper");
         QTest::addColumn<QList<bool>>("enabled");  // CRC-32, MD5, SHA-1, SHA-256, SHA-512
-        const QList<bool> all{true, true, true, true, true};
-        QTest::newRow("no file: lower case, all on") << QByteArray() << false << all;
-        QTest::newRow("upper case, MD5 off")
-            << QByteArray("[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n") << true
-            << QList<bool>{true, false, true, true, true};
-        QTest::newRow("values compared exactly")
-            << QByteArray("[Settings]\nCase=uppercase\nMD5=off\nSHA1=\n") << false << all;
-        QTest::newRow("names without regard to case")
-            << QByteArray("\xEF\xBB\xBF[settings]\ncase=Uppercase\nsha512=OFF\n") << true
-            << QList<bool>{true, true, true, true, false};
-        QTest::newRow("all five off")
-            << QByteArray("[Settings]\nCRC32=OFF\nMD5=OFF\nSHA1=OFF\nSHA256=OFF\nSHA512=OFF\n")
-            << false << QList<bool>{false, false, false, false, false};
-        QTest::newRow("garbage") << QByteArray("\x00\xff\xfe[Set\x01tings\n=\n[\n", 14) << false
-                                 << all;
+        QTest::newRow("upper case, MD5 and SHA-512 off")
+            << QByteArray("[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\nSHA512=OFF\r\n") << true
+            << QList<bool>{true, false, true, true, false};
+        QTest::newRow("only MD5 on")
+            << QByteArray("[Settings]\r\nCRC32=OFF\r\nSHA1=OFF\r\nSHA256=OFF\r\nSHA512=OFF\r\n")
+            << false << QList<bool>{false, true, false, false, false};
     }
 
     void settingsApplied() {
         QFETCH(QByteArray, ini);
         QFETCH(bool, upper);
         QFETCH(QList<bool>, enabled);
-        if (!ini.isEmpty()) {
-            QDir(dir_->path()).mkpath(QStringLiteral("settings"));
-            writeTestFile(QDir(dir_->path()), QStringLiteral("settings/settings.ini"), ini);
-        }
+        QDir(dir_->path()).mkpath(QStringLiteral("settings"));
+        writeTestFile(QDir(dir_->path()), QStringLiteral("settings/settings.ini"), ini);
         newForm();
         QCOMPARE(form_->Uppercase1->isChecked(), upper);
         QCOMPARE(form_->Lowercase1->isChecked(), !upper);
@@ -918,8 +911,10 @@ private slots:
         QCOMPARE(report.value(7), enabled[0] ? shown(digests[0]) : QString());
         QCOMPARE(report.value(10), enabled[1] ? shown(digests[1]) : QString());
         QCOMPARE(report.value(19), enabled[4] ? shown(digests[4]) : QString());
-        // Reading writes nothing.
-        QCOMPARE(QFileInfo::exists(settingsFile()), !ini.isEmpty());
+        // Reading and hashing write nothing.
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), ini);
     }
 
     void menuChanges_writeTheFileAtOnce() {

@@ -1,13 +1,15 @@
-#include "tests/feedback/feedbackform_test.h"
-
+// The feedback window driven like a user would, against the local stand-in
+// server.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "feedback/choicepanel.h"
 #include "feedback/feedbackform.h"
@@ -18,6 +20,44 @@
 #include "tests/fixtures/testwebserver.h"
 #include "ui/appcursor.h"
 #include "ui/beep.h"
+#include "ui/messagebox.h"
+
+class FeedbackFormTest : public QObject {
+    Q_OBJECT
+
+public:
+    FeedbackFormTest();
+    ~FeedbackFormTest() override;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opens_emptyWithCaptionAndLayout();
+    void choiceClicks_showAndMoveTheChoice_data();
+    void choiceClicks_showAndMoveTheChoice();
+    void memo_keepsAtMostTenThousandCharacters();
+
+    void send_postsFieldsFromTheWindow_data();
+    void send_postsFieldsFromTheWindow();
+    void sendAccepted_tellsSuccessAndCloses();
+    void sendRejected_tellsFailureAndKeepsEverything_data();
+    void sendRejected_tellsFailureAndKeepsEverything();
+    void blankMemo_beepsAndSendsNothing_data();
+    void blankMemo_beepsAndSendsNothing();
+    void invalidEmail_complainsAndSendsNothing();
+    void whileSending_busyCursorAndNoSecondSend();
+
+    void escape_closesFromEachControl_data();
+    void escape_closesFromEachControl();
+    void closeBox_freesAndNextOpeningIsFresh();
+
+private:
+    std::unique_ptr<TestWebServer> server_;
+    QList<MessageRequest> messages_;
+    int beeps_ = 0;
+};
 
 using Fields = QList<QPair<QString, QString>>;
 
@@ -487,3 +527,6 @@ void FeedbackFormTest::closeBox_freesAndNextOpeningIsFresh() {
     QVERIFY(memoOf(next)->toPlainText().isEmpty());
     QVERIFY(emailOf(next)->text().isEmpty());
 }
+
+QTEST_MAIN(FeedbackFormTest)
+#include "feedbackform_test.moc"

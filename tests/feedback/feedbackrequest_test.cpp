@@ -1,12 +1,44 @@
-#include "tests/feedback/feedbackrequest_test.h"
-
+// What the feedback request sends and how it judges the answer, against the
+// local stand-in server.
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
 #include "feedback/feedbackrequest.h"
 #include "platform/webaddresses.h"
 #include "tests/feedback/testtypes.h"
 #include "tests/fixtures/testwebserver.h"
+
+class FeedbackRequestTest : public QObject {
+    Q_OBJECT
+
+public:
+    FeedbackRequestTest();
+    ~FeedbackRequestTest() override;
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void trimControlChars_data();
+    void trimControlChars();
+    void feedbackText_data();
+    void feedbackText();
+    void acceptedOnlyForTrimmedOK_data();
+    void acceptedOnlyForTrimmedOK();
+
+    void submit_judgesTheAnswerThatArrived_data();
+    void submit_judgesTheAnswerThatArrived();
+    void submit_failedSecureAttemptFallsBackToPlain_data();
+    void submit_failedSecureAttemptFallsBackToPlain();
+    void submit_endlessSecureAnswer_failsWithoutPlainAttempt_data();
+    void submit_endlessSecureAnswer_failsWithoutPlainAttempt();
+    void submit_secureHandshakeRefused_fallsBackToPlain();
+    void submit_nothingListening_fails();
+
+private:
+    std::unique_ptr<TestWebServer> server_;
+};
 
 namespace {
 const QString kPath = QStringLiteral("/php/feedback.php");
@@ -213,3 +245,6 @@ void FeedbackRequestTest::submit_nothingListening_fails() {
     QCOMPARE(postFeedback(kFields, kTestTimeoutMs), QString());
     QVERIFY(!submitFeedback(kFields, kTestTimeoutMs));
 }
+
+QTEST_MAIN(FeedbackRequestTest)
+#include "feedbackrequest_test.moc"

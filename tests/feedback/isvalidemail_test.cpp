@@ -1,8 +1,15 @@
-#include "tests/feedback/isvalidemail_test.h"
-
+// The e-mail rule of the feedback window.
 #include <QTest>
 
 #include "feedback/isvalidemail.h"
+
+class IsValidEmailTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchesWholeText_data();
+    void matchesWholeText();
+};
 
 void IsValidEmailTest::matchesWholeText_data() {
     QTest::addColumn<QString>("text");
@@ -45,3 +52,6 @@ void IsValidEmailTest::matchesWholeText() {
     QFETCH(bool, valid);
     QCOMPARE(IsValidEmail(text), valid);
 }
+
+QTEST_GUILESS_MAIN(IsValidEmailTest)
+#include "isvalidemail_test.moc"

@@ -277,7 +277,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "[Settings]\r\nlong=" + std::string(kMaxIniFileBytes - 64, 'x')},
                     GarbageCase{"noSections", "Case=Uppercase\r\nMD5=OFF\r\njust text\r\n"},
                     GarbageCase{"onlyBrackets", "[\r\n]\r\n[]\r\n[[]]\r\n=\r\n=="},
-                    GarbageCase{"halfBom", "\xEF\xBB[Settings]\r\nMD5=ON\r\n"}),
+                    GarbageCase{"halfBom", "\xEF\xBB[Settings]\r\nMD5=ON\r\n"},
+                    GarbageCase{"binaryThenASectionWithoutLineEnd",
+                                std::string("\x00\xff\xfe[Set\x01tings]", 14)},
+                    GarbageCase{"binaryThenAnUnclosedSection",
+                                std::string("\x00\xff\xfe[Set\x01tings\n", 14)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFile, binaryKeysSurviveARoundTrip) {

@@ -1,18 +1,12 @@
-// The settings file's values and writes, and the result report's text and
-// export, without a window.
+// The settings store's own rules (its keys and values, when it writes) and the
+// result report's text and export, without a window. How the file is read and
+// written safely is the INI reader's and writer's (tests/platform).
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <array>
-#include <functional>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
+#include <filesystem>
+#include <stdexcept>
 
 #include "app/appsettings.h"
 #include "app/hashreport.h"
@@ -36,20 +30,6 @@ std::filesystem::path fsPath(const QString& path) {
 
 const QByteArray kBom = "\xEF\xBB\xBF";
 
-// What the system says when it refuses to write a read-only file, as an
-// error message shows it (no final full stop).
-QString accessDeniedText() {
-#ifdef Q_OS_WIN
-    QString text = qt_error_string(ERROR_ACCESS_DENIED).trimmed();
-    while (text.endsWith(QLatin1Char('.'))) {
-        text.chop(1);
-    }
-    return text;
-#else
-    return QStringLiteral("Permission denied");
-#endif
-}
-
 }  // namespace
 
 class SettingsTests : public QObject {
@@ -63,10 +43,6 @@ private slots:
     void rewriteKeepsUnknownKeys();
     void failedWrite_keepsValueAndNamesFile();
     void deleteFile_removesIt();
-    void unusableFile_defaultsAndKeptUntilAChange_data();
-    void unusableFile_defaultsAndKeptUntilAChange();
-    void protectedTarget_data();
-    void protectedTarget();
 
     void report_beforeAnyFile();
     void report_withResults();
@@ -75,6 +51,8 @@ private slots:
     void export_failureLeavesNoFile();
 };
 
+// How the store reads its values; how the file's lines are read is the INI
+// reader's (tests/platform).
 void SettingsTests::readsValues_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("upper");
@@ -86,24 +64,19 @@ void SettingsTests::readsValues_data() {
                "[Settings]\r\nCase=Uppercase\r\nCRC32=OFF\r\nMD5=OFF\r\nSHA1=OFF\r\n"
                "SHA256=OFF\r\nSHA512=OFF\r\n")
         << true << "00000";
+    // Each key switches its own digest.
+    QTest::newRow("CRC32 off") << QByteArray("[Settings]\r\nCRC32=OFF\r\n") << false << "01111";
+    QTest::newRow("MD5 off") << QByteArray("[Settings]\r\nMD5=OFF\r\n") << false << "10111";
+    QTest::newRow("SHA1 off") << QByteArray("[Settings]\r\nSHA1=OFF\r\n") << false << "11011";
+    QTest::newRow("SHA256 off") << QByteArray("[Settings]\r\nSHA256=OFF\r\n") << false << "11101";
+    QTest::newRow("SHA512 off") << QByteArray("[Settings]\r\nSHA512=OFF\r\n") << false << "11110";
+    // Exactly "Uppercase" and exactly "OFF"; anything else is the default.
     QTest::newRow("value case matters")
         << QByteArray("[Settings]\nCase=uppercase\nMD5=off\n") << false << "11111";
-    QTest::newRow("names ignore case")
-        << QByteArray("[settings]\ncase=Uppercase\nsha1=OFF\n") << true << "11011";
     QTest::newRow("empty value is on")
         << QByteArray("[Settings]\nMD5=\nSHA256=ON\n") << false << "11111";
-    QTest::newRow("blanks around =")
-        << QByteArray("[Settings]\n  SHA512 =  OFF  \n") << false << "11110";
-    QTest::newRow("other section")
-        << QByteArray("[Other]\nCase=Uppercase\nMD5=OFF\n") << false << "11111";
     QTest::newRow("lower case chosen")
         << QByteArray("[Settings]\r\nCase=Lowercase\r\n") << false << "11111";
-    QTest::newRow("bom and comments")
-        << QByteArray(kBom + "; note\r\n[Settings]\r\n;CRC32=OFF\r\nCRC32=OFF\r\n") << false
-        << "01111";
-    QTest::newRow("binary garbage")
-        << QByteArray("\x00\xff\xfe[Set\x01tings]\n=\n\x80\x81", 14) << false << "11111";
-    QTest::newRow("no sections") << QByteArray("Case=Uppercase\nMD5=OFF\n") << false << "11111";
 }
 
 void SettingsTests::readsValues() {
@@ -176,130 +149,6 @@ void SettingsTests::deleteFile_removesIt() {
     settings.deleteFile();
     QVERIFY(!QFile::exists(dir.filePath("settings.ini")));
     settings.deleteFile();  // a second time is harmless
-}
-
-// Something other than a small regular file at the settings path: start-up
-// reads the defaults without waiting or filling memory, and leaves the path
-// as it was. A change then replaces an oversized file; a pipe or a link to a
-// device is never replaced.
-void SettingsTests::unusableFile_defaultsAndKeptUntilAChange_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("replacedOnChange");
-    QTest::newRow("oversized file") << "oversized" << true;
-#ifndef Q_OS_WIN
-    QTest::newRow("fifo") << "fifo" << false;
-    QTest::newRow("link to /dev/zero") << "devzero" << false;
-#endif
-}
-
-void SettingsTests::unusableFile_defaultsAndKeptUntilAChange() {
-    QFETCH(QString, kind);
-    QFETCH(bool, replacedOnChange);
-    QTemporaryDir dir;
-    const QString file = dir.filePath("settings.ini");
-    QByteArray oversized = "[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n;";
-    oversized.append(QByteArray(static_cast<qsizetype>(kMaxIniFileBytes), 'x'));
-    if (kind == "oversized") {
-        writeAll(file, oversized);
-    }
-#ifndef Q_OS_WIN
-    if (kind == "fifo") {
-        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-    }
-    if (kind == "devzero") {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
-    }
-#endif
-    const auto sameAsBefore = [&] {
-        const QFileInfo info(file);
-        if (kind == "oversized") {
-            return readAll(file) == oversized;
-        }
-        if (kind == "fifo") {
-            return !info.isSymLink() && !info.isFile() && info.exists();
-        }
-        return info.isSymLink() && info.symLinkTarget() == QLatin1String("/dev/zero");
-    };
-
-    AppSettings settings(fsPath(dir.path()));
-    QCOMPARE(settings.letterCase(), LetterCase::Lower);
-    QVERIFY(settings.isEnabled(HashAlgorithm::MD5));
-    QVERIFY(sameAsBefore());
-
-    bool threw = false;
-    try {
-        settings.storeEnabled(HashAlgorithm::SHA1, false);
-    } catch (const std::runtime_error& e) {
-        threw = true;
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(file));
-    }
-    QCOMPARE(threw, !replacedOnChange);
-    if (replacedOnChange) {
-        QCOMPARE(readAll(file), kBom + "[Settings]\r\nSHA1=OFF\r\n\r\n");
-    } else {
-        QVERIFY(sameAsBefore());
-    }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("settings.ini")});
-}
-
-// The settings file and an exported report are saved by the same writer: a
-// file made read-only is refused with the usual error and kept; a link is
-// followed and stays a link.
-void SettingsTests::protectedTarget_data() {
-    QTest::addColumn<bool>("isSettings");
-    QTest::addColumn<bool>("readOnly");  // else: the name is a link to the file
-    QTest::newRow("read-only settings") << true << true;
-    QTest::newRow("read-only export") << false << true;
-#ifndef Q_OS_WIN
-    QTest::newRow("settings through a link") << true << false;
-    QTest::newRow("export through a link") << false << false;
-#endif
-}
-
-void SettingsTests::protectedTarget() {
-    QFETCH(bool, isSettings);
-    QFETCH(bool, readOnly);
-    QTemporaryDir dir;
-    const QString name = dir.filePath(isSettings ? "settings.ini" : "report.txt");
-    const QString real = readOnly ? name : dir.filePath("elsewhere.txt");
-    const QByteArray old = "[Other]\r\nkeep=1\r\n";
-    writeAll(real, old);
-    if (readOnly) {
-        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::ReadGroup));
-    } else {
-        QVERIFY(QFile::link(QStringLiteral("elsewhere.txt"), name));
-    }
-
-    QString error;
-    try {
-        if (isSettings) {
-            AppSettings(fsPath(dir.path())).storeEnabled(HashAlgorithm::MD5, false);
-        } else {
-            exportHashReport(name, QStringLiteral("report\n"));
-        }
-    } catch (const std::runtime_error& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (readOnly) {
-        // The path as the system spells it (backslashes on Windows, also for
-        // a name given with slashes), and the system's own reason.
-        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(name), accessDeniedText()));
-        QCOMPARE(readAll(real), old);
-        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
-    } else {
-        QCOMPARE(error, QString());
-        QVERIFY(QFileInfo(name).isSymLink());
-        QCOMPARE(readAll(real), isSettings ? kBom +
-                                                 "[Other]\r\nkeep=1\r\n\r\n[Settings]\r\n"
-                                                 "MD5=OFF\r\n\r\n"
-                                           : QByteArray("report\r\n"));
-    }
-    QCOMPARE(
-        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
-        readOnly ? 1 : 2);
 }
 
 void SettingsTests::report_beforeAnyFile() {
