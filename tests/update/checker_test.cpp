@@ -4,7 +4,6 @@
 // checksteps_test.cpp.
 #include <QAction>
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -12,7 +11,6 @@
 
 #include "net/postform.h"
 #include "platform/systeminfo.h"
-#include "platform/webaddresses.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
 #include "update/checker.h"
@@ -42,8 +40,8 @@ class CheckerTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir configHome;
-    std::unique_ptr<TestWebServer> server;
+    updatestate::Setup setup;
+    TestWebServer* server = nullptr;
     std::shared_ptr<CheckResult> result;
 
     void runCheck() {
@@ -55,22 +53,14 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(configHome.isValid());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-        server = std::make_unique<TestWebServer>();
-        webAddresses().setHost(server->hostAndPort().toStdString());
-        updatestate::setTestIdentity();
+        QVERIFY(setup.start());
+        server = setup.server.get();
     }
     void init() {
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-        updatestate::forget(configHome.path());
-        server->reset();
+        setup.reset();
         result = std::make_shared<CheckResult>();
     }
-    void cleanupTestCase() {
-        updatestate::forget(configHome.path());
-        server.reset();
-    }
+    void cleanupTestCase() { setup.stop(); }
 
     void firstRun_createsStateAndAsks() {
         server->setAnswer(checkPath, {.body = validBody()});
@@ -177,7 +167,7 @@ private slots:
             "the store is the registry there, which a test cannot block as a file blocks a folder");
 #endif
         // A file where the configuration folder should be: the store can't open.
-        const QString blocker = configHome.filePath("not-a-folder");
+        const QString blocker = setup.configHome.filePath("not-a-folder");
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();

@@ -1,10 +1,8 @@
 // The update check's three steps, each on its own: reading the stored state,
 // asking the server (against the local stand-in), storing the answer.
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/systeminfo.h"
-#include "platform/webaddresses.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
 #include "update/checkerrors.h"
@@ -32,8 +30,8 @@ class CheckStepsTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir configHome;
-    std::unique_ptr<TestWebServer> server;
+    updatestate::Setup setup;
+    TestWebServer* server = nullptr;
 
     // "name=value" lines into the store.
     static void putAll(const QStringList& lines) {
@@ -45,20 +43,11 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(configHome.isValid());
-        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-        server = std::make_unique<TestWebServer>();
-        webAddresses().setHost(server->hostAndPort().toStdString());
-        updatestate::setTestIdentity();
+        QVERIFY(setup.start());
+        server = setup.server.get();
     }
-    void init() {
-        updatestate::forget(configHome.path());
-        server->reset();
-    }
-    void cleanupTestCase() {
-        updatestate::forget(configHome.path());
-        server.reset();
-    }
+    void init() { setup.reset(); }
+    void cleanupTestCase() { setup.stop(); }
 
     // Read state: what it gives and what it writes back for this run.
     void readStoredState_readsAndCountsTheRun_data() {

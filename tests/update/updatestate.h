@@ -1,9 +1,11 @@
 // The update check's stored state as the tests see it: the real store of the
-// test identity, under a temporary XDG_CONFIG_HOME (the registry on Windows).
+// test identity, under a temporary XDG_CONFIG_HOME (the registry on Windows),
+// and the stand-in server the check's requests go to.
 #pragma once
 
 #include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,8 @@
 
 #include "platform/appidentity.h"
 #include "platform/updatestore.h"
+#include "platform/webaddresses.h"
+#include "tests/fixtures/testwebserver.h"
 #include "update/md5hex.h"
 
 namespace updatestate {
@@ -57,5 +61,35 @@ inline void forget([[maybe_unused]] const QString& configHome) {
     QDir(configHome + "/TL").removeRecursively();
 #endif
 }
+
+// A temporary configuration home, the test identity and the stand-in server
+// that the web addresses point at.
+struct Setup {
+    QTemporaryDir configHome;
+    std::unique_ptr<TestWebServer> server;
+
+    // In initTestCase; false when no temporary folder could be made.
+    bool start() {
+        if (!configHome.isValid()) {
+            return false;
+        }
+        server = std::make_unique<TestWebServer>();
+        webAddresses().setHost(server->hostAndPort().toStdString());
+        setTestIdentity();
+        return true;
+    }
+    // In init: no stored state, no scripted answer, and the configuration
+    // home in use again (a test may point it elsewhere).
+    void reset() {
+        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+        forget(configHome.path());
+        server->reset();
+    }
+    // In cleanupTestCase.
+    void stop() {
+        forget(configHome.path());
+        server.reset();
+    }
+};
 
 }  // namespace updatestate
