@@ -1,6 +1,7 @@
 // The secure-first rule against the local stand-in server: which answer is
 // used, when plain HTTP is tried, and what each attempt's failure leaves.
 #include <QtTest>
+#include <algorithm>
 
 #include "net/securefirst.h"
 #include "tests/fixtures/testwebserver.h"
