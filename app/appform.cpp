@@ -148,7 +148,8 @@ TAppForm::TAppForm(CommandLineArguments arguments, std::filesystem::path setting
                    QWidget* parent)
     : QMainWindow(parent),
       arguments_(std::move(arguments)),
-      settingsFolder_(std::move(settingsFolder)) {
+      settingsFolder_(std::move(settingsFolder)),
+      updateCheck_(std::make_unique<UpdateCheck>()) {
     setObjectName(QStringLiteral("AppForm"));
     buildControls();
     buildMenus();
@@ -430,7 +431,7 @@ void TAppForm::buildMenus() {
     connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
     // One flip of the check mark per click (Qt's own flip is undone there).
-    connectUpdateNotifications(*UpdateNotifications1);
+    updateCheck_->connectUpdateNotifications(*UpdateNotifications1);
     connect(SendFeedback1, &QAction::triggered, this, &TAppForm::SendFeedback1Click);
     connect(About1, &QAction::triggered, this, &TAppForm::About1Click);
 
@@ -694,7 +695,7 @@ void TAppForm::Exit1Click() {
 }
 
 void TAppForm::TimerCheckerTimer() {
-    TimerCheckerTick(*TimerChecker, *UpdateNotifications1, this);
+    updateCheck_->TimerCheckerTick(*TimerChecker, *UpdateNotifications1, this);
 }
 
 void TAppForm::hashJobStarted() {

@@ -26,6 +26,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class TaskbarProgress;
+class UpdateCheck;
 
 class TAppForm final : public QMainWindow, private HashJobView {
     Q_OBJECT
@@ -155,4 +156,6 @@ private:
     bool shown_ = false;
     std::shared_ptr<HashSwitches> switches_ = std::make_shared<HashSwitches>();
     QList<QPointer<TCalculate>> jobs_;
+    // This run's update check, driven by TimerChecker.
+    std::unique_ptr<UpdateCheck> updateCheck_;
 };

@@ -17,7 +17,7 @@ set(layer_ui platform resources)
 set(layer_net platform)
 set(layer_about ui platform resources)
 set(layer_update net engine ui platform resources)
-set(layer_feedback net update ui platform resources)
+set(layer_feedback net ui platform resources)
 set(layer_app about feedback update net engine ui platform resources)
 set(layer_packaging "")
 # The benchmark and the fuzz targets exercise any layer, internals included.

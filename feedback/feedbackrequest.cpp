@@ -1,10 +1,8 @@
 #include "feedback/feedbackrequest.h"
 
+#include "net/securefirst.h"
 #include "platform/appidentity.h"
 #include "platform/webaddresses.h"
-#include "update/postform.h"
-
-#include <exception>
 
 QString trimControlChars(const QString& text) {
     qsizetype first = 0;
@@ -45,21 +43,11 @@ QStringList feedbackFields(FeedbackChoice choice, const QString& memoText,
 }
 
 QString postFeedback(const QStringList& fields, int timeoutMs) {
-    const QString address = QString::fromStdString(webAddresses().feedbackAddress());
-    try {
-        return PostForm(QStringLiteral("https://") + address, fields, timeoutMs);
-    } catch (const std::exception& secureError) {
-        // Secure first; only an attempt that got no answer at all falls back
-        // to plain HTTP, which would send the text and e-mail in clear.
-        if (!mayRetryOverPlainHttp(secureError)) {
-            return {};
-        }
-    }
-    try {
-        return PostForm(QStringLiteral("http://") + address, fields, timeoutMs);
-    } catch (const std::exception&) {
-        return {};
-    }
+    // A failed secure attempt that got no answer falls back to plain HTTP,
+    // which then sends the text and e-mail in clear.
+    return postSecureFirst(QString::fromStdString(webAddresses().feedbackAddress()), fields,
+                           timeoutMs)
+        .body;
 }
 
 bool isFeedbackAccepted(const QString& body) {

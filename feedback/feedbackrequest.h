@@ -23,8 +23,9 @@ QString feedbackText(FeedbackChoice choice, const QString& memoText);
 QStringList feedbackFields(FeedbackChoice choice, const QString& memoText,
                            const QString& emailText);
 
-// "https://" + feedback address, or "http://" + address when that attempt
-// raised. The body of the answer that arrived, empty when both raised.
+// The fields to the feedback address by the secure-first rule
+// (net/securefirst.h): the body of the answer that arrived, empty when none
+// did.
 QString postFeedback(const QStringList& fields, int timeoutMs);
 
 // The server took the feedback: the body trims to exactly "OK".

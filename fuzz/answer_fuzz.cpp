@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzztext.h"
+#include "net/tagvalue.h"
 #include "update/checkrules.h"
-#include "update/postform.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "fuzz/fuzztext.h"
-#include "update/formbody.h"
+#include "net/formbody.h"
 
 namespace {
 

@@ -2,30 +2,22 @@
 
 #include <cxxabi.h>
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <cstdlib>
 #include <exception>
-#include <memory>
-#include <optional>
 #include <typeinfo>
 
+#include "net/postform.h"
 #include "platform/appidentity.h"
 #include "platform/systeminfo.h"
 #include "platform/updatestore.h"
-#include "platform/webaddresses.h"
-#include "update/checkerrors.h"
+#include "update/checkresult.h"
 #include "update/checkrules.h"
+#include "update/checksteps.h"
+#include "update/guardedstore.h"
 #include "update/md5hex.h"
-#include "update/postform.h"
-#include "update/scramble.h"
-#include "update/updateresults.h"
 
 namespace {
-
-QMutex optionsMutex;
-std::optional<CheckerOptions> testOptions;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -39,80 +31,25 @@ QString className(const std::exception& error) {
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
 }
 
-// The store's reads and writes never end the worker: a failed read gives the
-// default and a failed write is dropped, so CheckFinished is always reached.
-class GuardedStore {
-public:
-    explicit GuardedStore(UpdateStateStore* store) : store_(store) {}
-
-    QString readString(const char* name) {
-        if (store_ == nullptr) {
-            return {};
-        }
-        try {
-            std::string value;
-            return store_->readString(name, value) ? qs(value) : QString();
-        } catch (...) {
-            return {};
-        }
-    }
-    int readInteger(const char* name, int fallback) {
-        if (store_ == nullptr) {
-            return fallback;
-        }
-        try {
-            return store_->readInteger(name, fallback);
-        } catch (...) {
-            return fallback;
-        }
-    }
-    void writeString(const char* name, const QString& value) {
-        if (store_ == nullptr) {
-            return;
-        }
-        try {
-            store_->writeString(name, value.toStdString());
-        } catch (...) {
-        }
-    }
-    void writeInteger(const char* name, int value) { writeString(name, QString::number(value)); }
-
-private:
-    UpdateStateStore* store_;
-};
+// The checker of this run, for stopRunningCheck; guarded because it deletes
+// itself when done.
+QPointer<TChecker>& runningChecker() {
+    static QPointer<TChecker> checker;
+    return checker;
+}
 
 }  // namespace
 
-TChecker::TChecker(CheckerOptions options) : options_(std::move(options)) {
+TChecker::TChecker(std::shared_ptr<CheckResult> result, CheckerOptions options)
+    : result_(std::move(result)), options_(std::move(options)) {
     if (!options_.today) {
         options_.today = shortDateToday;
     }
     setObjectName(QStringLiteral("TChecker"));
 }
 
-CheckerOptions TChecker::defaultOptions() {
-    QMutexLocker lock(&optionsMutex);
-    if (testOptions) {
-        return *testOptions;
-    }
-    return CheckerOptions{shortDateToday, 10000};
-}
-
-void TChecker::setDefaultOptionsForTests(CheckerOptions options) {
-    QMutexLocker lock(&optionsMutex);
-    testOptions = std::move(options);
-}
-
-namespace {
-// The checker of this run; guarded because it deletes itself when done.
-QPointer<TChecker>& runningChecker() {
-    static QPointer<TChecker> checker;
-    return checker;
-}
-}  // namespace
-
-TChecker* TChecker::startChecker() {
-    auto* checker = new TChecker;
+TChecker* TChecker::startChecker(std::shared_ptr<CheckResult> result, CheckerOptions options) {
+    auto* checker = new TChecker(std::move(result), std::move(options));
     connect(checker, &QThread::finished, checker, &QObject::deleteLater);
     runningChecker() = checker;
     checker->start();
@@ -130,8 +67,9 @@ void TChecker::run() {
 }
 
 void TChecker::Execute() {
-    CheckFinished.store(false, std::memory_order_release);
-    ClearCheckErrors();
+    CheckResult& result = *result_;
+    CheckFailureRecord& failures = result.failures;
+    failures.ClearCheckErrors();
 
     const AppIdentity& identity = appIdentity();
     const QString appTitle = qs(identity.AppTitle);
@@ -142,111 +80,45 @@ void TChecker::Execute() {
     try {
         subkey = MD5Hex(appTitle);
     } catch (...) {
-        AddCheckError(QStringLiteral("Error: MD5 generate problem!"));
+        failures.AddCheckError(QStringLiteral("Error: MD5 generate problem!"));
     }
     QString guid;
     try {
         guid = qs(ReadMachineGuid());
     } catch (...) {
-        AddCheckError(QStringLiteral("Error: GUID generate problem!"));
+        failures.AddCheckError(QStringLiteral("Error: GUID generate problem!"));
     }
-    std::unique_ptr<UpdateStateStore>& registry = UpdateRegistry();
     try {
-        registry = openUpdateStateStore(subkey.toStdString());
+        result.store = openUpdateStateStore(subkey.toStdString());
     } catch (...) {
-        registry.reset();
-        AddCheckError(QStringLiteral("Error: Registry open problem!"));
+        result.store.reset();
+        failures.AddCheckError(QStringLiteral("Error: Registry open problem!"));
     }
-    GuardedStore store(registry.get());
+    GuardedStore store(result.store.get());
 
-    const QString lastDate = store.readString("LastUpdateCheck");
-    int count = store.readInteger("LastUpdateCheckCount", 0);
-    const QString installed = store.readString("InstalledVersion");
+    const StoredState state = readStoredState(store, appVersion);
+    result.downloadUrl = state.downloadUrl;
+    result.showUpdate = state.showUpdate;
 
-    const int howMany = nextHowMany(store.readInteger("HowMany", 0), installed, appVersion);
-    store.writeInteger("HowMany", howMany);
-    store.writeString("InstalledVersion", appVersion);
-
-    QString downloadUrl = store.readString("CurrentURL");
-    if (!downloadUrl.isEmpty()) {
-        downloadUrl = UnscrambleText(downloadUrl);
-    }
-    DownloadURL() = downloadUrl;
-    const int showUpdate = store.readInteger("ShowUpdate", 1);
-    ShowUpdate.store(showUpdate, std::memory_order_relaxed);
-
-    if (mayAskServer(showUpdate, lastDate, count, today)) {
+    if (mayAskServer(state.showUpdate, state.lastDate, state.count, today)) {
         try {
-            QStringList fields{QStringLiteral("cmd=check"), QStringLiteral("appname=") + appTitle,
-                               QStringLiteral("version=") + appVersion,
-                               QStringLiteral("os=") + qs(OperatingSystemDescription())};
-            try {
-                fields << QStringLiteral("local=") + qs(LocaleName2());
-            } catch (...) {
-                AddCheckError(QStringLiteral("Error: LocaleName2 problem!"));
-            }
-            fields << QStringLiteral("guid=") + guid;
-            try {
-                fields << QStringLiteral("howmany=") + QString::number(howMany);
-            } catch (...) {
-                AddCheckError(QStringLiteral("Error: HM variable problem!"));
-            }
-
-            const QString address = qs(webAddresses().updateAddress());
-            QString body;
-            try {
-                body = PostForm(QStringLiteral("https://") + address, fields, options_.timeoutMs);
-            } catch (const std::exception& secureError) {
-                AddCheckError(QStringLiteral("HTTPS Response:\r") +
-                              QString::fromUtf8(secureError.what()));
-                // An answer that came over HTTPS, even an unusable one, is
-                // final: the plain request could be answered by anyone.
-                if (mayRetryOverPlainHttp(secureError)) {
-                    try {
-                        body = PostForm(QStringLiteral("http://") + address, fields,
-                                        options_.timeoutMs);
-                        ClearCheckErrors();
-                    } catch (const std::exception& plainError) {
-                        AddCheckError(QStringLiteral("HTTP Response:\r") +
-                                      QString::fromUtf8(plainError.what()));
-                        body.clear();
-                    }
-                }
-            }
-
-            const QStringList lines = responseLines(body);
-            if (body.startsWith(QStringLiteral("ERROR"))) {
-                AddCheckError(QStringLiteral("INVALIDSERVERRESPONSE"));
-            }
-            if (!CheckFailed()) {
-                const QString result = TagValue(responseLine(lines, 4), QStringLiteral("result"));
-                if (result != QStringLiteral("0") && result != QStringLiteral("1")) {
-                    AddCheckError(QStringLiteral("INVALIDSERVERRESPONSE"));
-                }
-            }
-            if (!CheckFailed()) {
-                count = nextCheckCount(lastDate, count, today);
-                store.writeString("LastUpdateCheck", today);
-                store.writeInteger("LastUpdateCheckCount", count);
-
-                LatestVersion() = TagValue(responseLine(lines, 1), QStringLiteral("version"));
-                store.writeString("CurrentVersion", LatestVersion());
-
-                DownloadURL() = TagValue(responseLine(lines, 2), QStringLiteral("url"));
-                store.writeString("CurrentURL", ScrambleText(DownloadURL()));
-
-                if (shouldAnnounce(LatestVersion(), appVersion, showUpdate, lastDate, today,
-                                   count)) {
-                    NewVersionFound.store(true, std::memory_order_release);
-                }
+            const QStringList fields =
+                checkFields(CheckRequest{appTitle, appVersion, guid, state.howMany}, failures);
+            const QString body = askServer(fields, options_.timeoutMs, failures);
+            if (const std::optional<CountedCheck> counted =
+                    storeAnswer(body, state, today, appVersion, store, failures)) {
+                result.latestVersion = counted->latestVersion;
+                result.downloadUrl = counted->downloadUrl;
+                result.newVersionFound = counted->announce;
             }
         } catch (const std::exception& error) {
-            AddCheckError(className(error) + QStringLiteral(" Error:\r") +
-                          QString::fromUtf8(error.what()));
+            failures.AddCheckError(className(error) + QStringLiteral(" Error:\r") +
+                                   QString::fromUtf8(error.what()));
         } catch (...) {
-            AddCheckError(QStringLiteral("Exception Error:\runknown error"));
+            failures.AddCheckError(QStringLiteral("Exception Error:\runknown error"));
         }
     }
 
-    CheckFinished.store(true, std::memory_order_release);
+    // Last: everything above is published by this release (see CheckResult).
+    result.finished.store(true, std::memory_order_release);
 }

@@ -4,9 +4,13 @@
 #include <QString>
 #include <QThread>
 #include <functional>
+#include <memory>
+
+struct CheckResult;
 
 struct CheckerOptions {
     // Today's date text; the counting rules compare it with the stored one.
+    // Empty: the user's short date.
     std::function<QString()> today;
     int timeoutMs = 10000;
 };
@@ -14,28 +18,33 @@ struct CheckerOptions {
 class TChecker : public QThread {
     Q_OBJECT
 public:
-    explicit TChecker(CheckerOptions options = defaultOptions());
+    // Reports into `result`, which the caller shares.
+    explicit TChecker(std::shared_ptr<CheckResult> result, CheckerOptions options = {});
 
     // Creates a checker that starts at once and deletes itself when done.
-    static TChecker* startChecker();
+    static TChecker* startChecker(std::shared_ptr<CheckResult> result, CheckerOptions options);
 
     // As the program ends: aborts the running check's request and waits up
     // to `timeoutMs` for its worker to finish, so that no worker still runs
     // while the process tears down. True when no worker is left running.
     static bool stopRunningCheck(int timeoutMs);
 
-    // One check, steps 1 to 18, on the calling thread. Reports only through
-    // the values of updateresults.h and the failure record; never throws, and
-    // always ends by setting CheckFinished.
+    // One check on the calling thread:
+    //  - clears the failure record and opens the stored state (noting an
+    //    identity or store that fails, and going on);
+    //  - readStoredState counts this run and gives the stored values;
+    //  - unless notifications are off or today's five checks are used up
+    //    (mayAskServer): askServer, then storeAnswer, which counts the check
+    //    and decides the announcement when the answer is valid;
+    //  - any other error there becomes a note with the error's class name;
+    //  - last, `finished` is set with release.
+    // Reports only through the result; never throws.
     void Execute();
-
-    // The options startChecker() uses: the user's short date and 10000 ms.
-    static CheckerOptions defaultOptions();
-    static void setDefaultOptionsForTests(CheckerOptions options);
 
 protected:
     void run() override;
 
 private:
+    std::shared_ptr<CheckResult> result_;
     CheckerOptions options_;
 };

@@ -18,7 +18,6 @@
 #include "platform/webaddresses.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
-#include "update/updateresults.h"
 
 namespace {
 
@@ -32,10 +31,12 @@ QRect centrePoint(const QRect& rect) {
 
 }  // namespace
 
-TNewVer::TNewVer(QWidget* mainWindow)
+TNewVer::TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
-      mainWindow_(mainWindow) {
+      mainWindow_(mainWindow),
+      latestVersion_(std::move(latestVersion)),
+      downloadUrl_(std::move(downloadUrl)) {
     setObjectName(QStringLiteral("NewVer"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Closing the main window ends the program even while the notice shows.
@@ -146,7 +147,7 @@ void TNewVer::FormCreate() {
     Label1->setText(QStringLiteral("UPDATE AVAILABLE"));
     Label2->setText(QStringLiteral("Click to download") + QLatin1Char(' ') +
                     QString::fromStdString(appIdentity().AppProduct) + QLatin1Char(' ') +
-                    LatestVersion());
+                    latestVersion_);
 }
 
 QString TNewVer::linkAddress(const QString& downloadUrl) {
@@ -188,7 +189,7 @@ void TNewVer::TimerStartTimer() {
 }
 
 void TNewVer::TimerCloseTimer() {
-    if (CloseCountdown.fetch_sub(1) - 1 != 0) {
+    if (--closeCountdown_ != 0) {
         return;
     }
     TimerClose->stop();
@@ -210,7 +211,7 @@ void TNewVer::TimerLinkTimer() {
 }
 
 void TNewVer::Label2Click() {
-    platform::openAddress(linkAddress(DownloadURL()).toStdString());
+    platform::openAddress(linkAddress(downloadUrl_).toStdString());
     close();
 }
 

@@ -17,12 +17,16 @@ public:
     // Created hidden; TimerStart shows it about 1 ms later. `mainWindow`
     // gets the focus back. The notice is a window of its own, not a child of
     // `mainWindow`, so that a dialog that blocks the main window does not
-    // block it too; it is deleted with `mainWindow`.
-    explicit TNewVer(QWidget* mainWindow);
+    // block it too; it is deleted with `mainWindow`. `latestVersion` and
+    // `downloadUrl` are the finished update check's.
+    TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl);
 
-    // The address the link opens: DownloadURL when it is an http or https
+    // The address the link opens: `downloadUrl` when it is an http or https
     // URL, else the web site's address.
     static QString linkAddress(const QString& downloadUrl);
+
+    // TimerClose's countdown: 11 at creation; the notice closes at 0.
+    qint64 closeCountdown() const { return closeCountdown_; }
 
     // Handlers, public so that tests can step the timers.
     void TimerStartTimer();
@@ -46,6 +50,10 @@ private:
     void animateGeometry(const QRect& from, const QRect& to, bool closeAtEnd);
 
     QPointer<QWidget> mainWindow_;
+    const QString latestVersion_;
+    const QString downloadUrl_;
+    // Counted down by TimerClose; one notice per run, so this is the run's count.
+    qint64 closeCountdown_ = 11;
     QFrame* Panel1;
     QLabel* Image1;
     QFrame* Panel2;

@@ -5,46 +5,57 @@
 #include <QWidget>
 
 #include "platform/updatestore.h"
-#include "update/checker.h"
+#include "update/checkresult.h"
 #include "update/newver.h"
-#include "update/updateresults.h"
 
-void TimerCheckerTick(QTimer& timer, QAction& updateNotifications, QWidget* mainWindow) {
-    if (!CheckerStarted.exchange(true)) {
-        TChecker::startChecker();
+UpdateCheck::UpdateCheck(CheckerOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), result_(std::make_shared<CheckResult>()) {}
+
+UpdateCheck::~UpdateCheck() = default;
+
+bool UpdateCheck::finished() const {
+    return result_->finished.load(std::memory_order_acquire);
+}
+
+void UpdateCheck::TimerCheckerTick(QTimer& timer, QAction& updateNotifications,
+                                   QWidget* mainWindow) {
+    if (!started_) {
+        started_ = true;
+        TChecker::startChecker(result_, options_);
         return;
     }
-    if (!CheckFinished.load(std::memory_order_acquire)) {
+    if (!finished()) {
         return;
     }
     timer.stop();
     updateNotifications.setEnabled(true);
-    if (ShowUpdate.load(std::memory_order_relaxed) == 0) {
+    if (result_->showUpdate == 0) {
         updateNotifications.setChecked(false);
     }
-    if (NewVersionFound.load(std::memory_order_acquire)) {
-        auto* notice = new TNewVer(mainWindow);
+    if (result_->newVersionFound) {
+        auto* notice = new TNewVer(mainWindow, result_->latestVersion, result_->downloadUrl);
         notice->setObjectName(QStringLiteral("NewVer"));
     }
 }
 
-void UpdateNotificationsClick(QAction& updateNotifications) {
+void UpdateCheck::UpdateNotificationsClick(QAction& updateNotifications) {
     const bool turnOn = !updateNotifications.isChecked();
     updateNotifications.setChecked(turnOn);
-    if (UpdateRegistry()) {
+    // The store belongs to the worker until it has finished.
+    if (finished() && result_->store) {
         try {
-            UpdateRegistry()->writeInteger("ShowUpdate", turnOn ? 1 : 0);
+            result_->store->writeInteger("ShowUpdate", turnOn ? 1 : 0);
         } catch (...) {
             // Network features never show their failures.
         }
     }
 }
 
-void connectUpdateNotifications(QAction& updateNotifications) {
-    QObject::connect(&updateNotifications, &QAction::triggered, &updateNotifications,
-                     [&updateNotifications](bool checked) {
-                         // Qt has flipped the mark already; the command flips it itself.
-                         updateNotifications.setChecked(!checked);
-                         UpdateNotificationsClick(updateNotifications);
-                     });
+void UpdateCheck::connectUpdateNotifications(QAction& updateNotifications) {
+    connect(&updateNotifications, &QAction::triggered, this,
+            [this, &updateNotifications](bool checked) {
+                // Qt has flipped the mark already; the command flips it itself.
+                updateNotifications.setChecked(!checked);
+                UpdateNotificationsClick(updateNotifications);
+            });
 }

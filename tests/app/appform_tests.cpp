@@ -39,7 +39,6 @@
 #include "ui/messagebox.h"
 #include "ui/taskbarprogress.h"
 #include "update/newver.h"
-#include "update/updateresults.h"
 
 namespace {
 
@@ -1243,9 +1242,8 @@ private slots:
             shown = boxes.first().text;
             format = boxes.first().textFormat;
         } else if (where == QLatin1String("notice")) {
-            resetUpdateResultsForTests();
-            LatestVersion() = kMarkupName;
-            const auto* notice = new TNewVer(form_.get());  // deleted with the form
+            const auto* notice =
+                new TNewVer(form_.get(), kMarkupName, {});  // deleted with the form
             const auto* label = notice->findChild<QLabel*>(QStringLiteral("Label2"));
             shown = label->text();
             format = label->textFormat();
@@ -1279,11 +1277,9 @@ private slots:
 
     void updateNotice_staysUsableWhileADialogIsOpen() {
         QFETCH(QString, command);
-        resetUpdateResultsForTests();
-        LatestVersion() = QStringLiteral("2.4");
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QPointer<TNewVer> notice = new TNewVer(form_.get());
+        QPointer<TNewVer> notice = new TNewVer(form_.get(), QStringLiteral("2.4"), {});
         notice->TimerStartTimer();
         QVERIFY(QTest::qWaitForWindowExposed(notice.data()));
         QTRY_COMPARE(notice->size(), QSize(320, 68));

@@ -134,17 +134,17 @@ private slots:
     }
 
     void checkErrors_recordNotes() {
-        ClearCheckErrors();
-        AddCheckError("  \r\n ");
-        QVERIFY(!CheckFailed());
-        QCOMPARE(CheckErrors(), QString());
-        AddCheckError(" first ");
-        AddCheckError("second");
-        QVERIFY(CheckFailed());
-        QCOMPARE(CheckErrors(), QStringLiteral(" first \r\rsecond"));
-        ClearCheckErrors();
-        QVERIFY(!CheckFailed());
-        QCOMPARE(CheckErrors(), QString());
+        CheckFailureRecord record;
+        record.AddCheckError("  \r\n ");
+        QVERIFY(!record.CheckFailed());
+        QCOMPARE(record.CheckErrors(), QString());
+        record.AddCheckError(" first ");
+        record.AddCheckError("second");
+        QVERIFY(record.CheckFailed());
+        QCOMPARE(record.CheckErrors(), QStringLiteral(" first \r\rsecond"));
+        record.ClearCheckErrors();
+        QVERIFY(!record.CheckFailed());
+        QCOMPARE(record.CheckErrors(), QString());
     }
 
     void md5Hex_usesSingleByteForm_data() {

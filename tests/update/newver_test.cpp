@@ -13,7 +13,6 @@
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
 #include "update/newver.h"
-#include "update/updateresults.h"
 
 namespace {
 
@@ -36,7 +35,9 @@ private:
     QStringList opened;
     std::unique_ptr<QWidget> mainWindow;
 
-    TNewVer* makeNotice() { return new TNewVer(mainWindow.get()); }
+    TNewVer* makeNotice(const QString& downloadUrl = {}) {
+        return new TNewVer(mainWindow.get(), QStringLiteral("2.4"), downloadUrl);
+    }
 
     static QRect home() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -58,8 +59,6 @@ private slots:
         platform::setShellHooks(hooks);
     }
     void init() {
-        resetUpdateResultsForTests();
-        LatestVersion() = QStringLiteral("2.4");
         opened.clear();
         mainWindow = std::make_unique<QWidget>();
     }
@@ -99,7 +98,7 @@ private slots:
         for (int tick = 1; tick <= 10; ++tick) {
             notice->TimerCloseTimer();
         }
-        QCOMPARE(CloseCountdown.load(), 1);
+        QCOMPARE(notice->closeCountdown(), 1);
         QTest::qWait(150);
         QVERIFY(notice->isVisible());
         notice->TimerCloseTimer();
@@ -137,8 +136,7 @@ private slots:
     void link_opensOnlyWebAddresses() {
         QFETCH(QString, downloadUrl);
         QFETCH(QString, expected);
-        DownloadURL() = downloadUrl;
-        TNewVer* notice = makeNotice();
+        TNewVer* notice = makeNotice(downloadUrl);
         showNotice(notice);
         QTest::mouseClick(notice->findChild<QLabel*>("Label2"), Qt::LeftButton);
         QCOMPARE(opened, QStringList{expected});

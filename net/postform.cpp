@@ -1,4 +1,4 @@
-#include "update/postform.h"
+#include "net/postform.h"
 
 #include <atomic>
 
@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "platform/appidentity.h"
-#include "update/formbody.h"
+#include "net/formbody.h"
 
 namespace {
 
@@ -251,25 +251,6 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
                                          .toStdString());
     }
     return decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-}
-
-bool mayRetryOverPlainHttp(const std::exception& secureError) {
-    return dynamic_cast<const PostFormAnswerTooLarge*>(&secureError) == nullptr;
-}
-
-QString TagValue(const QString& line, const QString& tag) {
-    if (line.isEmpty() || tag.isEmpty()) {
-        return {};
-    }
-    const QString lowered = tag.toLower();
-    const QString opening = QLatin1Char('<') + lowered + QLatin1Char('>');
-    const QString closing = QStringLiteral("</") + lowered + QLatin1Char('>');
-    if (line.size() < opening.size() + closing.size() ||
-        !line.startsWith(opening, Qt::CaseSensitive) ||
-        !line.endsWith(closing, Qt::CaseSensitive)) {
-        return {};
-    }
-    return line.mid(opening.size(), line.size() - opening.size() - closing.size());
 }
 
 #include "postform.moc"

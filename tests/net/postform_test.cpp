@@ -2,8 +2,10 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "net/postform.h"
+#include "net/securefirst.h"
+#include "net/tagvalue.h"
 #include "tests/fixtures/testwebserver.h"
-#include "update/postform.h"
 
 Q_DECLARE_METATYPE(TestAnswer)
 

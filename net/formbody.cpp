@@ -1,4 +1,4 @@
-#include "update/formbody.h"
+#include "net/formbody.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Sending form fields to the maker's web server, and reading its answers.
+// Sending form fields to the maker's web server by HTTP POST.
 #pragma once
 
 #include <QString>
@@ -28,11 +28,6 @@ public:
     using PostFormError::PostFormError;
 };
 
-// The secure-first rule: whether a failed "https://" attempt may be repeated
-// over "http://". Only when no answer arrived at all (no connection, a TLS
-// failure, a time-out); an answer of any kind is final.
-bool mayRetryOverPlainHttp(const std::exception& secureError);
-
 // POSTs `fields` ("name=value" lines, in order) to `url` and returns the
 // response body. "https://" addresses (scheme in any case) use the secure
 // transport, everything else the plain one. On the secure transport every
@@ -48,7 +43,3 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs);
 void abortAllPostForms();
 // Lets calls run again after abortAllPostForms(); for tests only.
 void allowPostFormsAgainForTests();
-
-// The value of one response line "<tag>value</tag>" (tag in lower case in the
-// line, `tag` lowered here); empty when the line has another form.
-QString TagValue(const QString& line, const QString& tag);
