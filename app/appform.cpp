@@ -383,7 +383,9 @@ void TAppForm::buildControls() {
         digestFields.push_back(row.field->widget());
     }
     digestFields.push_back(MemoHash);
-    fitDigestFields(digestFields, widestLine, widestLineDigits);
+    if (widestLine) {
+        fitDigestFields(digestFields, widestLine, widestLineDigits);
+    }
 
     Taskbar1 = std::make_unique<TaskbarProgress>(this);
 

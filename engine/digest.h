@@ -43,7 +43,8 @@ constexpr const DigestFacts& factsOf(Digest digest) {
     return kDigests[digestIndex(digest)];
 }
 
-// Every enumerator has exactly one row, so that digestIndex is a bijection.
+// No digest has two rows, and each row's enumerator is below kDigestCount,
+// so that code may also index an array of kDigestCount by the enumerator.
 static_assert([] {
     for (std::size_t i = 0; i < kDigestCount; ++i) {
         if (digestIndex(kDigests[i].digest) != i ||
