@@ -42,6 +42,14 @@ std::string hashThroughLibrary(const cryptolib::Functions& f, Digest which, Stre
     return digest.finishHex();
 }
 
+// A digest with no built-in code: the library's or none.
+std::string hashLibraryOnly(Digest which, const char* unavailable, Stream& stream) {
+    const cryptolib::Functions f = cryptolib::resolved();
+    if (!f.offers(which))
+        throw DigestUnavailable(unavailable);
+    return hashThroughLibrary(f, which, stream);
+}
+
 template <typename BuiltIn>
 std::string hashBuiltIn(BuiltIn digest, Stream& stream) {
     consume(stream, [&digest](const unsigned char* p, std::size_t n) { digest.update(p, n); });
@@ -93,10 +101,7 @@ bool TIdHashSHA256::IsAvailable() {
 }
 
 std::string TIdHashSHA256::HashStreamAsHex(Stream& stream) {
-    const cryptolib::Functions f = cryptolib::resolved();
-    if (!f.offers(Digest::SHA256))
-        throw DigestUnavailable("HashSHA256 isn't available!");
-    return hashThroughLibrary(f, Digest::SHA256, stream);
+    return hashLibraryOnly(Digest::SHA256, "HashSHA256 isn't available!", stream);
 }
 
 bool TIdHashSHA512::IsAvailable() {
@@ -104,10 +109,7 @@ bool TIdHashSHA512::IsAvailable() {
 }
 
 std::string TIdHashSHA512::HashStreamAsHex(Stream& stream) {
-    const cryptolib::Functions f = cryptolib::resolved();
-    if (!f.offers(Digest::SHA512))
-        throw DigestUnavailable("HashSHA512 isn't available!");
-    return hashThroughLibrary(f, Digest::SHA512, stream);
+    return hashLibraryOnly(Digest::SHA512, "HashSHA512 isn't available!", stream);
 }
 
 std::unique_ptr<TIdHash> makeIdHash(Digest digest) {
