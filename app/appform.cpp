@@ -1,8 +1,10 @@
 #include "app/appform.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -70,12 +73,50 @@ QColor faceColour() {
     return QApplication::palette().color(QPalette::Window);
 }
 
-QString fieldText(const QWidget* field) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(field)) {
-        return edit->text();
-    }
-    return static_cast<const QPlainTextEdit*>(field)->toPlainText();
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The design's names of each digest's controls.
+struct RowNames {
+    Digest digest;
+    const char* label;
+    const char* field;
+    const char* copyButton;
+    const char* menuItem;
+    bool speedButton;  // a flat tool button rather than a push button
+};
+
+constexpr RowNames kRowNames[] = {
+    {Digest::CRC32, "Label2", "Edit2", "SpeedButton1", "CRC321", true},
+    {Digest::MD5, "Label7", "Edit6", "Button7", "MD51", false},
+    {Digest::SHA1, "Label3", "Edit3", "Button4", "SHA11", false},
+    {Digest::SHA256, "Label4", "Edit4", "Button5", "SHA2561", false},
+    {Digest::SHA512, "Label6", "Edit5", "Button6", "SHA5121", false},
+};
+
+constexpr const RowNames* rowNamesOf(Digest digest) {
+    for (const RowNames& names : kRowNames) {
+        if (names.digest == digest) {
+            return &names;
+        }
+    }
+    return nullptr;
+}
+
+static_assert(
+    [] {
+        for (const DigestFacts& facts : kDigests) {
+            if (!rowNamesOf(facts.digest)) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "every digest needs the names of its controls");
+
+// A digest text longer than this takes a multi-line field.
+constexpr std::size_t kSingleLineDigits = 64;
 
 // The online-help page of a product: A to Z in lower case, blanks as "-".
 std::string helpPageName(std::string product) {
@@ -110,11 +151,12 @@ void fitLabelColumn(const std::vector<QLabel*>& labels, const std::vector<QWidge
     }
 }
 
-// A SHA-256 text, 64 hex digits, in either letter case fits the field. The
+// A text of `digits` hex digits in either letter case fits the field. The
 // sample holds every digit equally often, as a digest does on average.
-bool fitsDigest(const QLineEdit* edit, const QFont& font) {
+bool fitsDigest(const QLineEdit* edit, std::size_t digits, const QFont& font) {
     const QFontMetrics metrics(font);
-    const QString lower = QStringLiteral("0123456789abcdef").repeated(4);
+    const QString lower =
+        QStringLiteral("0123456789abcdef").repeated(16).left(static_cast<qsizetype>(digits));
     const int widest =
         std::max(metrics.horizontalAdvance(lower), metrics.horizontalAdvance(lower.toUpper()));
     // QLineEdit keeps a small margin inside its frame on each side.
@@ -123,17 +165,19 @@ bool fitsDigest(const QLineEdit* edit, const QFont& font) {
     return widest <= room;
 }
 
-// Without Tahoma the system's face may be too wide for a SHA-256 text in its
-// field; then the result fields take a condensed width of the same face and
-// pixel height, so the whole digest stays visible.
-void fitDigestFields(const std::vector<QWidget*>& fields, const QLineEdit* widest) {
-    if (fitsDigest(widest, widest->font())) {
+// Without Tahoma the system's face may be too wide for the longest
+// single-line digest (SHA-256) in its field; then the result fields take a
+// condensed width of the same face and pixel height, so the whole digest
+// stays visible.
+void fitDigestFields(const std::vector<QWidget*>& fields, const QLineEdit* widest,
+                     std::size_t digits) {
+    if (fitsDigest(widest, digits, widest->font())) {
         return;
     }
     for (const int stretch : {QFont::SemiCondensed, QFont::Condensed, QFont::ExtraCondensed}) {
         QFont font = widest->font();
         font.setStretch(stretch);
-        if (fitsDigest(widest, font) || stretch == QFont::ExtraCondensed) {
+        if (fitsDigest(widest, digits, font) || stretch == QFont::ExtraCondensed) {
             for (QWidget* field : fields) {
                 field->setFont(font);
             }
@@ -164,11 +208,10 @@ TAppForm::~TAppForm() {
             job->abandon();
         }
     }
-    if (!Button3->isEnabled()) {
+    if (busy_) {
         setAppCursor(Qt::ArrowCursor);
         Taskbar1->setProgressState(TaskbarProgress::State::None);
     }
-    delete Taskbar1;
 }
 
 void TAppForm::buildControls() {
@@ -186,13 +229,12 @@ void TAppForm::buildControls() {
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return label;
     };
-    const auto readOnly = [](QWidget* field) {
-        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
-            edit->setReadOnly(true);
-        } else {
-            static_cast<QPlainTextEdit*>(field)->setReadOnly(true);
-        }
+    const auto readOnlyField = [](auto* field, const char* name, int y, int height) {
+        named(field, name);
+        field->setGeometry(kFieldX, y, kFieldWidth, height);
+        field->setReadOnly(true);
         setFieldColour(field, faceColour());
+        return field;
     };
     const auto makeCopyButton = [](auto* button, const char* name, const QString& fieldName,
                                    int y) {
@@ -206,50 +248,62 @@ void TAppForm::buildControls() {
     };
 
     // The file row sits on a panel across the top.
-    Panel1 = named(new QFrame(client), "Panel1");
+    auto* Panel1 = named(new QFrame(client), "Panel1");
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setGeometry(0, 8, kClientWidth, 27);
-    Label1 = makeLabel(Panel1, "Label1", QStringLiteral("File:"), 3);
+    QLabel* Label1 = makeLabel(Panel1, "Label1", QStringLiteral("File:"), 3);
     Edit1 = named(new QLineEdit(QStringLiteral("[None]"), Panel1), "Edit1");
     Edit1->setGeometry(kFieldX, 3, 316, kFieldHeight);
-    readOnly(Edit1);
+    Edit1->setReadOnly(true);
+    setFieldColour(Edit1, faceColour());
     Button3 = named(new QPushButton(QStringLiteral("Browse..."), Panel1), "Button3");
     Button3->setIcon(svgIcon(QStringLiteral("folder48")));
     Button3->setGeometry(kCopyButtonX + 26 - 101, 0, 101, 27);
 
-    Label8 = makeLabel(client, "Label8", QStringLiteral("File Size:"), 55);
-    Edit7 = named(new QLineEdit(client), "Edit7");
-    Edit7->setGeometry(kFieldX, 55, kFieldWidth, kFieldHeight);
-    readOnly(Edit7);
-    Button8 = makeCopyButton(new QPushButton(client), "Button8", QStringLiteral("File Size"), 55);
+    QLabel* Label8 = makeLabel(client, "Label8", QStringLiteral("File Size:"), 55);
+    Edit7 = readOnlyField(new QLineEdit(client), "Edit7", 55, kFieldHeight);
+    auto* Button8 =
+        makeCopyButton(new QPushButton(client), "Button8", QStringLiteral("File Size"), 55);
 
-    const auto resultRow = [&](const char* labelName, const QString& caption, const char* editName,
-                               int y) {
-        Q_UNUSED(labelName);
-        auto* edit = named(new CaseEdit(client), editName);
-        edit->setGeometry(kFieldX, y, kFieldWidth, kFieldHeight);
-        readOnly(edit);
-        return std::pair(makeLabel(client, labelName, caption, y), edit);
-    };
-    std::tie(Label2, Edit2) = resultRow("Label2", QStringLiteral("CRC-32:"), "Edit2", 82);
-    SpeedButton1 =
-        makeCopyButton(new QToolButton(client), "SpeedButton1", QStringLiteral("CRC-32"), 82);
-    SpeedButton1->setAutoRaise(true);
-    std::tie(Label7, Edit6) = resultRow("Label7", QStringLiteral("MD5:"), "Edit6", 109);
-    Button7 = makeCopyButton(new QPushButton(client), "Button7", QStringLiteral("MD5"), 109);
-    std::tie(Label3, Edit3) = resultRow("Label3", QStringLiteral("SHA-1:"), "Edit3", 136);
-    Button4 = makeCopyButton(new QPushButton(client), "Button4", QStringLiteral("SHA-1"), 136);
-    std::tie(Label4, Edit4) = resultRow("Label4", QStringLiteral("SHA-256:"), "Edit4", 163);
-    Button5 = makeCopyButton(new QPushButton(client), "Button5", QStringLiteral("SHA-256"), 163);
+    // A line per digest, in the table's order; a text too long for one line
+    // gets three.
+    int y = 82;
+    QLineEdit* widestLine = nullptr;
+    std::size_t widestLineDigits = 0;
+    for (std::size_t i = 0; i < kDigestCount; ++i) {
+        const DigestFacts& facts = kDigests[i];
+        const RowNames& names = *rowNamesOf(facts.digest);
+        const QString label = latin1(facts.label);
+        ResultRow& row = rows_[i];
+        row.digest = facts.digest;
+        row.label = makeLabel(client, names.label, label + QLatin1Char(':'), y);
+        int height = kFieldHeight;
+        if (facts.hexDigits > kSingleLineDigits) {
+            height = 48;
+            auto* memo = readOnlyField(new CaseMemo(client), names.field, y, height);
+            memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            // Three lines of a SHA-512 text fit the field without a scroll bar.
+            memo->document()->setDocumentMargin(2);
+            row.field = memo;
+        } else {
+            auto* edit = readOnlyField(new CaseEdit(client), names.field, y, height);
+            if (facts.hexDigits > widestLineDigits) {
+                widestLine = edit;
+                widestLineDigits = facts.hexDigits;
+            }
+            row.field = edit;
+        }
+        if (names.speedButton) {
+            auto* button = makeCopyButton(new QToolButton(client), names.copyButton, label, y);
+            button->setAutoRaise(true);
+            row.copyButton = button;
+        } else {
+            row.copyButton = makeCopyButton(new QPushButton(client), names.copyButton, label, y);
+        }
+        y += height + 6;
+    }
 
-    Label6 = makeLabel(client, "Label6", QStringLiteral("SHA-512:"), 190);
-    Edit5 = named(new CaseMemo(client), "Edit5");
-    Edit5->setGeometry(kFieldX, 190, kFieldWidth, 48);
-    Edit5->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    readOnly(Edit5);
-    Button6 = makeCopyButton(new QPushButton(client), "Button6", QStringLiteral("SHA-512"), 190);
-
-    Label5 = makeLabel(client, "Label5", QStringLiteral("Hash:"), 259);
+    QLabel* Label5 = makeLabel(client, "Label5", QStringLiteral("Hash:"), 259);
     MemoHash = named(new CaseMemo(client), "MemoHash");
     MemoHash->setGeometry(kFieldX, 259, kFieldWidth, 48);
     MemoHash->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -257,13 +311,13 @@ void TAppForm::buildControls() {
     // Files dropped on the field are meant for the window, not as text.
     MemoHash->setAcceptDrops(false);
 
-    Button1 = named(
+    auto* Button1 = named(
         new QPushButton(svgIcon(QStringLiteral("paste_plain")), QStringLiteral("Paste"), client),
         "Button1");
     Button1->setGeometry(60, 313, 100, 25);
-    Button2 = named(new QPushButton(svgIcon(QStringLiteral("data_validation")),
-                                    QStringLiteral("Verify"), client),
-                    "Button2");
+    auto* Button2 = named(new QPushButton(svgIcon(QStringLiteral("data_validation")),
+                                          QStringLiteral("Verify"), client),
+                          "Button2");
     Button2->setGeometry(167, 313, 100, 25);
 
     // Both along the bottom edge; one of them shows at a time.
@@ -281,17 +335,21 @@ void TAppForm::buildControls() {
     StatusBar1->addWidget(StatusPanel, 1);
 
     // Screen readers name each field after its label.
-    const std::pair<QLabel*, QWidget*> buddies[] = {
-        {Label1, Edit1}, {Label8, Edit7}, {Label2, Edit2}, {Label7, Edit6},
-        {Label3, Edit3}, {Label4, Edit4}, {Label6, Edit5}, {Label5, MemoHash},
-    };
+    std::vector<std::pair<QLabel*, QWidget*>> buddies = {{Label1, Edit1}, {Label8, Edit7}};
+    for (const ResultRow& row : rows_) {
+        buddies.emplace_back(row.label, row.field->widget());
+    }
+    buddies.emplace_back(Label5, MemoHash);
+    std::vector<QLabel*> labels;
+    std::vector<QWidget*> column;
     for (const auto& [label, field] : buddies) {
         label->setBuddy(field);
         field->setAccessibleName(label->text().chopped(1));
+        labels.push_back(label);
+        column.push_back(field);
     }
     for (QAbstractButton* button :
-         {static_cast<QAbstractButton*>(Button3), static_cast<QAbstractButton*>(Button1),
-          static_cast<QAbstractButton*>(Button2)}) {
+         std::initializer_list<QAbstractButton*>{Button3, Button1, Button2}) {
         button->setAccessibleName(button->text());
     }
 
@@ -320,24 +378,25 @@ void TAppForm::buildControls() {
     // Asking before an existing file is replaced is the dialog's default.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
 
-    fitLabelColumn({Label1, Label8, Label2, Label7, Label3, Label4, Label6, Label5},
-                   {Edit1, Edit7, Edit2, Edit6, Edit3, Edit4, Edit5, MemoHash});
-    fitDigestFields({Edit2, Edit6, Edit3, Edit4, Edit5, MemoHash}, Edit4);
-    // Three lines of a SHA-512 text fit the field without a scroll bar.
-    Edit5->document()->setDocumentMargin(2);
+    fitLabelColumn(labels, column);
+    std::vector<QWidget*> digestFields;
+    for (const ResultRow& row : rows_) {
+        digestFields.push_back(row.field->widget());
+    }
+    digestFields.push_back(MemoHash);
+    if (widestLine) {
+        fitDigestFields(digestFields, widestLine, widestLineDigits);
+    }
 
-    Taskbar1 = new TaskbarProgress(this);
+    Taskbar1 = std::make_unique<TaskbarProgress>(this);
 
     connect(Button3, &QPushButton::clicked, this, &TAppForm::Button3Click);
     connect(Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TAppForm::Button2Click);
-    const std::pair<QAbstractButton*, QWidget*> copies[] = {
-        {Button8, Edit7}, {SpeedButton1, Edit2}, {Button7, Edit6},
-        {Button4, Edit3}, {Button5, Edit4},      {Button6, Edit5},
-    };
-    for (const auto& [button, field] : copies) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, field = field] { copyFieldText(fieldText(field)); });
+    connect(Button8, &QAbstractButton::clicked, this, [this] { copyFieldText(Edit7->text()); });
+    for (const ResultRow& row : rows_) {
+        connect(row.copyButton, &QAbstractButton::clicked, this,
+                [this, field = row.field] { copyFieldText(field->fieldText()); });
     }
 }
 
@@ -352,26 +411,20 @@ void TAppForm::buildMenus() {
         }
         return a;
     };
-    const auto checkable = [&](const char* name, const QString& caption) {
-        QAction* a = action(Settings1, name, caption, nullptr);
-        a->setCheckable(true);
-        a->setChecked(true);
-        return a;
-    };
 
-    File1 = named(bar->addMenu(QStringLiteral("File")), "File1");
-    Browse1 = action(File1, "Browse1", QStringLiteral("Browse..."), "folder48");
+    QMenu* File1 = named(bar->addMenu(QStringLiteral("File")), "File1");
+    QAction* Browse1 = action(File1, "Browse1", QStringLiteral("Browse..."), "folder48");
     File1->addSeparator();
-    Exit1 = action(File1, "Exit1", QStringLiteral("Exit"), "9");
+    QAction* Exit1 = action(File1, "Exit1", QStringLiteral("Exit"), "9");
 
-    Results1 = named(bar->addMenu(QStringLiteral("Results")), "Results1");
-    Copytoclipboard1 =
+    QMenu* Results1 = named(bar->addMenu(QStringLiteral("Results")), "Results1");
+    QAction* Copytoclipboard1 =
         action(Results1, "Copytoclipboard1", QStringLiteral("Copy to clipboard"), "copy");
-    Exporttofile1 =
+    QAction* Exporttofile1 =
         action(Results1, "Exporttofile1", QStringLiteral("Export to file..."), "save48");
 
-    Settings1 = named(bar->addMenu(QStringLiteral("Settings")), "Settings1");
-    CaseGroup = named(new QActionGroup(this), "CaseGroup");
+    QMenu* Settings1 = named(bar->addMenu(QStringLiteral("Settings")), "Settings1");
+    auto* CaseGroup = named(new QActionGroup(this), "CaseGroup");
     CaseGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     Lowercase1 = action(Settings1, "Lowercase1", QStringLiteral("Lowercase"), nullptr);
     Uppercase1 = action(Settings1, "Uppercase1", QStringLiteral("Uppercase"), nullptr);
@@ -380,17 +433,19 @@ void TAppForm::buildMenus() {
         CaseGroup->addAction(a);
     }
     Settings1->addSeparator();
-    CRC321 = checkable("CRC321", QStringLiteral("CRC-32"));
-    MD51 = checkable("MD51", QStringLiteral("MD5"));
-    SHA11 = checkable("SHA11", QStringLiteral("SHA-1"));
-    SHA2561 = checkable("SHA2561", QStringLiteral("SHA-256"));
-    SHA5121 = checkable("SHA5121", QStringLiteral("SHA-512"));
+    for (ResultRow& row : rows_) {
+        const DigestFacts& facts = factsOf(row.digest);
+        row.menuItem =
+            action(Settings1, rowNamesOf(row.digest)->menuItem, latin1(facts.label), nullptr);
+        row.menuItem->setCheckable(true);
+        row.menuItem->setChecked(true);
+    }
     Settings1->addSeparator();
-    ResettoDefaults1 =
+    QAction* ResettoDefaults1 =
         action(Settings1, "ResettoDefaults1", QStringLiteral("Reset to Defaults"), nullptr);
 
-    Help1 = named(bar->addMenu(QStringLiteral("Help")), "Help1");
-    Help2 = action(Help1, "Help2", QStringLiteral("Online Help"), "12");
+    QMenu* Help1 = named(bar->addMenu(QStringLiteral("Help")), "Help1");
+    QAction* Help2 = action(Help1, "Help2", QStringLiteral("Online Help"), "12");
     Help2->setShortcut(QKeySequence(Qt::Key_F1));
     Help2->setShortcutContext(Qt::ApplicationShortcut);
     Help1->addSeparator();
@@ -399,31 +454,20 @@ void TAppForm::buildMenus() {
     UpdateNotifications1->setCheckable(true);
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setEnabled(false);
-    UpdateNotificationsBar = named(Help1->addSeparator(), "UpdateNotificationsBar");
-    SendFeedback1 = action(Help1, "SendFeedback1", QStringLiteral("Send Feedback..."), "feedback");
-    About1 = action(Help1, "About1", QStringLiteral("About..."), "8");
+    named(Help1->addSeparator(), "UpdateNotificationsBar");
+    QAction* SendFeedback1 =
+        action(Help1, "SendFeedback1", QStringLiteral("Send Feedback..."), "feedback");
+    QAction* About1 = action(Help1, "About1", QStringLiteral("About..."), "8");
 
-    // The job reads the switches, never the menu: keep them in step.
-    const std::pair<QAction*, HashTurn> switches[] = {
-        {CRC321, HashTurn::CRC32},   {MD51, HashTurn::MD5},       {SHA11, HashTurn::SHA1},
-        {SHA2561, HashTurn::SHA256}, {SHA5121, HashTurn::SHA512},
-    };
-    for (const auto& [item, turn] : switches) {
-        connect(item, &QAction::toggled, this,
-                [this, turn = turn](bool checked) { switches_->setEnabled(turn, checked); });
+    for (const ResultRow& row : rows_) {
+        // The job reads the switches, never the menu: keep them in step.
+        connect(row.menuItem, &QAction::toggled, this, [this, digest = row.digest](bool checked) {
+            switches_->setEnabled(digest, checked);
+        });
+        connect(row.menuItem, &QAction::triggered, this, [this, &row] { toggleDigest(row); });
     }
-
-    connect(Lowercase1, &QAction::triggered, this, &TAppForm::Lowercase1Click);
-    connect(Uppercase1, &QAction::triggered, this, &TAppForm::Uppercase1Click);
-    const std::pair<QAction*, HashAlgorithm> toggles[] = {
-        {CRC321, HashAlgorithm::CRC32},   {MD51, HashAlgorithm::MD5},
-        {SHA11, HashAlgorithm::SHA1},     {SHA2561, HashAlgorithm::SHA256},
-        {SHA5121, HashAlgorithm::SHA512},
-    };
-    for (const auto& [item, algorithm] : toggles) {
-        connect(item, &QAction::triggered, this,
-                [this, item = item, algorithm = algorithm] { toggleAlgorithm(item, algorithm); });
-    }
+    connect(Lowercase1, &QAction::triggered, this, [this] { chooseLetterCase(LetterCase::Lower); });
+    connect(Uppercase1, &QAction::triggered, this, [this] { chooseLetterCase(LetterCase::Upper); });
     connect(ResettoDefaults1, &QAction::triggered, this, &TAppForm::ResettoDefaults1Click);
     connect(Copytoclipboard1, &QAction::triggered, this, &TAppForm::Copytoclipboard1Click);
     connect(Exporttofile1, &QAction::triggered, this, &TAppForm::Exporttofile1Click);
@@ -468,57 +512,38 @@ void TAppForm::applySettings() {
     Uppercase1->setChecked(letterCase == LetterCase::Upper);
     Lowercase1->setChecked(letterCase == LetterCase::Lower);
     applyLetterCase(letterCase);
-    const std::pair<QAction*, HashAlgorithm> items[] = {
-        {CRC321, HashAlgorithm::CRC32},   {MD51, HashAlgorithm::MD5},
-        {SHA11, HashAlgorithm::SHA1},     {SHA2561, HashAlgorithm::SHA256},
-        {SHA5121, HashAlgorithm::SHA512},
-    };
-    for (const auto& [item, algorithm] : items) {
-        if (!settings_->isEnabled(algorithm)) {
-            item->setChecked(false);
+    for (const ResultRow& row : rows_) {
+        if (!settings_->isEnabled(row.digest)) {
+            row.menuItem->setChecked(false);
         }
     }
 }
 
 void TAppForm::applyLetterCase(LetterCase letterCase) {
     const CharCase charCase = letterCase == LetterCase::Upper ? CharCase::Upper : CharCase::Lower;
-    Edit2->setCharCase(charCase);
-    Edit3->setCharCase(charCase);
-    Edit4->setCharCase(charCase);
-    Edit5->setCharCase(charCase);
-    Edit6->setCharCase(charCase);
+    for (const ResultRow& row : rows_) {
+        row.field->setCharCase(charCase);
+    }
     MemoHash->setCharCase(charCase);
 }
 
-void TAppForm::Lowercase1Click() {
-    Lowercase1->setChecked(true);
-    Uppercase1->setChecked(false);
+void TAppForm::chooseLetterCase(LetterCase letterCase) {
+    Uppercase1->setChecked(letterCase == LetterCase::Upper);
+    Lowercase1->setChecked(letterCase == LetterCase::Lower);
     try {
-        settings_->storeLetterCase(LetterCase::Lower);
+        settings_->storeLetterCase(letterCase);
     } catch (const std::exception& error) {
         // The fields keep their case: converting them comes after the write.
         ShowErrorBox(this, QString::fromStdString(error.what()));
         return;
     }
-    applyLetterCase(LetterCase::Lower);
+    applyLetterCase(letterCase);
 }
 
-void TAppForm::Uppercase1Click() {
-    Uppercase1->setChecked(true);
-    Lowercase1->setChecked(false);
-    try {
-        settings_->storeLetterCase(LetterCase::Upper);
-    } catch (const std::exception& error) {
-        ShowErrorBox(this, QString::fromStdString(error.what()));
-        return;
-    }
-    applyLetterCase(LetterCase::Upper);
-}
-
-void TAppForm::toggleAlgorithm(QAction* item, HashAlgorithm algorithm) {
+void TAppForm::toggleDigest(const ResultRow& row) {
     // The item has toggled its own check mark already; store what it shows.
     try {
-        settings_->storeEnabled(algorithm, item->isChecked());
+        settings_->storeEnabled(row.digest, row.menuItem->isChecked());
     } catch (const std::exception& error) {
         ShowErrorBox(this, QString::fromStdString(error.what()));
     }
@@ -537,8 +562,11 @@ void TAppForm::ResettoDefaults1Click() {
 }
 
 QString TAppForm::GetHashResults() const {
-    return buildHashReport({Edit1->text(), Edit7->text(), Edit2->text(), Edit6->text(),
-                            Edit3->text(), Edit4->text(), Edit5->toPlainText()});
+    HashReportFields fields{Edit1->text(), Edit7->text(), {}};
+    for (std::size_t i = 0; i < kDigestCount; ++i) {
+        fields.digests[i] = rows_[i].field->fieldText();
+    }
+    return buildHashReport(fields);
 }
 
 void TAppForm::Copytoclipboard1Click() {
@@ -582,18 +610,12 @@ void TAppForm::Ekle(const QString& filename) {
 
 void TAppForm::Ekle(const std::filesystem::path& file) {
     const QString filename = displayFileName(file);
-    Button3->setEnabled(false);
+    setBusy(true);
     QCoreApplication::processEvents();
-    for (QWidget* field :
-         {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4),
-          static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6)}) {
-        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
-            edit->clear();
-        } else {
-            static_cast<QPlainTextEdit*>(field)->clear();
-        }
-        setFieldColour(field, faceColour());
-        field->setAccessibleDescription(QString());
+    for (const ResultRow& row : rows_) {
+        row.field->showText(QString());
+        setFieldColour(row.field->widget(), faceColour());
+        row.field->widget()->setAccessibleDescription(QString());
     }
     Edit1->setText(filename);
     Edit1->home(false);
@@ -611,7 +633,7 @@ void TAppForm::dragEnterEvent(QDragEnterEvent* event) {
 void TAppForm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // One job at a time: a drop while one runs only beeps.
-    if (!Button3->isEnabled()) {
+    if (busy_) {
         DefaultBeep();
         return;
     }
@@ -638,7 +660,7 @@ void TAppForm::Button3Click() {
 }
 
 void TAppForm::Browse1Click() {
-    if (Button3->isEnabled()) {
+    if (!busy_) {
         Button3Click();
     } else {
         DefaultBeep();
@@ -657,10 +679,9 @@ void TAppForm::Button1Click() {
 
 void TAppForm::Button2Click() {
     const QString expected = MemoHash->toPlainText();
-    for (QWidget* field :
-         {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4),
-          static_cast<QWidget*>(Edit5), static_cast<QWidget*>(Edit6)}) {
-        const bool matches = fieldText(field) == expected;
+    for (const ResultRow& row : rows_) {
+        QWidget* field = row.field->widget();
+        const bool matches = row.field->fieldText() == expected;
         setFieldColour(field, matches ? QColor(0, 255, 0) : QColor(255, 0, 0));
         // Screen readers learn in words what the colour shows.
         field->setAccessibleDescription(
@@ -706,30 +727,8 @@ void TAppForm::hashJobStarted() {
     ProgressBar1->setRange(0, 0);  // marquee
 }
 
-void TAppForm::hashJobResult(HashTurn turn, const QString& text) {
-    // A text wider than its field shows from its first character, as a
-    // read-only field should, rather than scrolled to its end.
-    const auto show = [&text](CaseEdit* edit) {
-        edit->setText(text);
-        edit->home(false);
-    };
-    switch (turn) {
-        case HashTurn::CRC32:
-            show(Edit2);
-            break;
-        case HashTurn::MD5:
-            show(Edit6);
-            break;
-        case HashTurn::SHA1:
-            show(Edit3);
-            break;
-        case HashTurn::SHA256:
-            show(Edit4);
-            break;
-        case HashTurn::SHA512:
-            Edit5->setPlainText(text);
-            break;
-    }
+void TAppForm::hashJobResult(Digest digest, const QString& text) {
+    rows_[digestIndex(digest)].field->showText(text);
 }
 
 void TAppForm::hashJobFinished(const QString& statusText) {
@@ -738,6 +737,11 @@ void TAppForm::hashJobFinished(const QString& statusText) {
     StatusBar1->show();
     StatusPanel->setText(statusText);
     Taskbar1->setProgressState(TaskbarProgress::State::None);
-    Button3->setEnabled(true);
+    setBusy(false);
     setAppCursor(Qt::ArrowCursor);
+}
+
+void TAppForm::setBusy(bool busy) {
+    busy_ = busy;
+    Button3->setEnabled(!busy);
 }

@@ -1,30 +1,28 @@
-// The main window: one file's path, size and five checksums, an expected
-// checksum to verify against them, and the menus.
+// The main window: one file's path and size, its checksum of every digest,
+// an expected checksum to verify against them, and the menus.
 #pragma once
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <memory>
-
+#include <array>
 #include <filesystem>
+#include <memory>
 
 #include "app/appsettings.h"
 #include "app/casefields.h"
 #include "app/commandline.h"
+#include "engine/digest.h"
 #include "engine/hashjob.h"
 
+class QAbstractButton;
 class QAction;
-class QActionGroup;
 class QFileDialog;
-class QFrame;
 class QLabel;
-class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTimer;
-class QToolButton;
 class TaskbarProgress;
 class UpdateCheck;
 
@@ -56,64 +54,12 @@ public:
     // The switches the hash jobs read, kept in step with the Settings menu.
     const std::shared_ptr<HashSwitches>& hashSwitches() const { return switches_; }
 
-    // Controls, public as the other parts of the program reach them.
-    QFrame* Panel1;
-    QLabel* Label1;
-    QLineEdit* Edit1;      // path
-    QPushButton* Button3;  // Browse...; disabled while a job runs
-    QLabel* Label8;
-    QLineEdit* Edit7;  // size text
-    QPushButton* Button8;
-    QLabel* Label2;
-    CaseEdit* Edit2;  // CRC-32
-    QToolButton* SpeedButton1;
-    QLabel* Label7;
-    CaseEdit* Edit6;  // MD5
-    QPushButton* Button7;
-    QLabel* Label3;
-    CaseEdit* Edit3;  // SHA-1
-    QPushButton* Button4;
-    QLabel* Label4;
-    CaseEdit* Edit4;  // SHA-256
-    QPushButton* Button5;
-    QLabel* Label6;
-    CaseMemo* Edit5;  // SHA-512
-    QPushButton* Button6;
-    QLabel* Label5;
-    CaseMemo* MemoHash;    // the expected checksum
-    QPushButton* Button1;  // Paste
-    QPushButton* Button2;  // Verify
-    QProgressBar* ProgressBar1;
-    QStatusBar* StatusBar1;
-    QLabel* StatusPanel;  // the status bar's one panel
+    // What the window's taskbar button shows.
+    const TaskbarProgress& taskbarProgress() const { return *Taskbar1; }
 
-    QMenu* File1;
-    QAction* Browse1;
-    QAction* Exit1;
-    QMenu* Results1;
-    QAction* Copytoclipboard1;
-    QAction* Exporttofile1;
-    QMenu* Settings1;
-    QActionGroup* CaseGroup;
-    QAction* Lowercase1;
-    QAction* Uppercase1;
-    QAction* CRC321;
-    QAction* MD51;
-    QAction* SHA11;
-    QAction* SHA2561;
-    QAction* SHA5121;
-    QAction* ResettoDefaults1;
-    QMenu* Help1;
-    QAction* Help2;
-    QAction* UpdateNotifications1;
-    QAction* UpdateNotificationsBar;
-    QAction* SendFeedback1;
-    QAction* About1;
-
-    QFileDialog* OpenDialog1;
-    QFileDialog* SaveDialog1;
-    QTimer* TimerChecker;
-    TaskbarProgress* Taskbar1;
+    // The controls are private: other code finds them by their object names
+    // (the design's control names: "Edit2", "Button3", ...), as a user's
+    // tool would.
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,6 +67,16 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // One digest's line of the window: its label, its result field, the
+    // button that copies the field and its switch in the Settings menu.
+    struct ResultRow {
+        QLabel* label = nullptr;
+        CaseField* field = nullptr;
+        QAbstractButton* copyButton = nullptr;
+        QAction* menuItem = nullptr;
+        Digest digest{};
+    };
+
     void FormCreate();
     void FormShow();
     void Button3Click();
@@ -133,27 +89,51 @@ private:
     void Exit1Click();
     void TimerCheckerTimer();
     void copyFieldText(const QString& text);
-    void Lowercase1Click();
-    void Uppercase1Click();
-    void toggleAlgorithm(QAction* item, HashAlgorithm algorithm);
+    // Lowercase1Click and Uppercase1Click.
+    void chooseLetterCase(LetterCase letterCase);
+    void toggleDigest(const ResultRow& row);
     void ResettoDefaults1Click();
     void Copytoclipboard1Click();
     void Exporttofile1Click();
     void applyLetterCase(LetterCase letterCase);
     void applySettings();
+    void setBusy(bool busy);
 
     void buildControls();
     void buildMenus();
 
     // HashJobView: the job's steps.
     void hashJobStarted() override;
-    void hashJobResult(HashTurn turn, const QString& text) override;
+    void hashJobResult(Digest digest, const QString& text) override;
     void hashJobFinished(const QString& statusText) override;
+
+    QLineEdit* Edit1 = nullptr;      // path
+    QPushButton* Button3 = nullptr;  // Browse...; disabled while a job runs
+    QLineEdit* Edit7 = nullptr;      // size text
+    // In the order of kDigests: rows_[digestIndex(d)] is the row of d.
+    std::array<ResultRow, kDigestCount> rows_{};
+    CaseMemo* MemoHash = nullptr;  // the expected checksum
+    QProgressBar* ProgressBar1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel = nullptr;  // the status bar's one panel
+
+    QAction* Lowercase1 = nullptr;
+    QAction* Uppercase1 = nullptr;
+    QAction* UpdateNotifications1 = nullptr;
+
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+    QTimer* TimerChecker = nullptr;
+    std::unique_ptr<TaskbarProgress> Taskbar1;
 
     CommandLineArguments arguments_;
     std::filesystem::path settingsFolder_;
     std::unique_ptr<AppSettings> settings_;
     bool shown_ = false;
+    // A job runs from Ekle to its finish step. One at a time: the crypto
+    // library is loaded and released by each job and its loader does not
+    // count users, so a second job would pull it from under the first.
+    bool busy_ = false;
     std::shared_ptr<HashSwitches> switches_ = std::make_shared<HashSwitches>();
     QList<QPointer<TCalculate>> jobs_;
     // This run's update check, driven by TimerChecker.

@@ -20,29 +20,13 @@ AppSettings::AppSettings(std::filesystem::path folder)
     ini_.load();
 }
 
-const char* AppSettings::keyOf(HashAlgorithm algorithm) {
-    switch (algorithm) {
-        case HashAlgorithm::CRC32:
-            return "CRC32";
-        case HashAlgorithm::MD5:
-            return "MD5";
-        case HashAlgorithm::SHA1:
-            return "SHA1";
-        case HashAlgorithm::SHA256:
-            return "SHA256";
-        case HashAlgorithm::SHA512:
-            return "SHA512";
-    }
-    return "";
-}
-
 LetterCase AppSettings::letterCase() const {
     return ini_.readString(kSection, kCaseKey, "") == "Uppercase" ? LetterCase::Upper
                                                                   : LetterCase::Lower;
 }
 
-bool AppSettings::isEnabled(HashAlgorithm algorithm) const {
-    return ini_.readString(kSection, keyOf(algorithm), "") != "OFF";
+bool AppSettings::isEnabled(Digest digest) const {
+    return ini_.readString(kSection, factsOf(digest).settingsKey, "") != "OFF";
 }
 
 void AppSettings::storeLetterCase(LetterCase value) {
@@ -50,8 +34,8 @@ void AppSettings::storeLetterCase(LetterCase value) {
     ini_.save();
 }
 
-void AppSettings::storeEnabled(HashAlgorithm algorithm, bool on) {
-    ini_.writeString(kSection, keyOf(algorithm), on ? "ON" : "OFF");
+void AppSettings::storeEnabled(Digest digest, bool on) {
+    ini_.writeString(kSection, factsOf(digest).settingsKey, on ? "ON" : "OFF");
     ini_.save();
 }
 

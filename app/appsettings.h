@@ -6,13 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/digest.h"
 #include "platform/inifile.h"
 
 enum class LetterCase { Lower, Upper };
-
-// The five digests in the order the hash job runs them.
-enum class HashAlgorithm { CRC32 = 0, MD5, SHA1, SHA256, SHA512 };
-constexpr int kHashAlgorithmCount = 5;
 
 class AppSettings {
 public:
@@ -32,20 +29,18 @@ public:
 
     // Exactly "Uppercase" gives upper case; anything else lower case.
     LetterCase letterCase() const;
-    // Exactly "OFF" switches an algorithm off; anything else, or no key, on.
-    bool isEnabled(HashAlgorithm algorithm) const;
+    // Exactly "OFF" switches a digest off; anything else, or no key, on.
+    // The key is the digest's settings key ("CRC32", "MD5", ...).
+    bool isEnabled(Digest digest) const;
 
     // Store the value and rewrite the whole file. The value stays in the
     // store even when the write fails; then std::runtime_error names the file
     // and the reason.
     void storeLetterCase(LetterCase value);
-    void storeEnabled(HashAlgorithm algorithm, bool on);
+    void storeEnabled(Digest digest, bool on);
 
     // Deletes the file (Reset to Defaults); failures are ignored.
     void deleteFile() const;
-
-    // The key that stores an algorithm's switch ("CRC32", "MD5", ...).
-    static const char* keyOf(HashAlgorithm algorithm);
 
 private:
     std::filesystem::path folder_;

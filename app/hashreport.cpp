@@ -6,21 +6,14 @@
 #include "platform/inifile.h"
 
 QString buildHashReport(const HashReportFields& f) {
-    const QStringList lines = {
-        QStringLiteral("File:"),      f.path,   QString(),
-        QStringLiteral("File Size:"), f.size,   QString(),
-        QStringLiteral("CRC-32:"),    f.crc32,  QString(),
-        QStringLiteral("MD5:"),       f.md5,    QString(),
-        QStringLiteral("SHA-1:"),     f.sha1,   QString(),
-        QStringLiteral("SHA-256:"),   f.sha256, QString(),
-        QStringLiteral("SHA-512:"),   f.sha512,
-    };
-    QString text;
-    for (const QString& line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
+    QStringList pairs = {QStringLiteral("File:\r\n") + f.path,
+                         QStringLiteral("File Size:\r\n") + f.size};
+    for (const DigestFacts& facts : kDigests) {
+        const std::string_view heading = facts.reportHeading;
+        pairs << QString::fromLatin1(heading.data(), qsizetype(heading.size())) +
+                     QLatin1String("\r\n") + f.digests[digestIndex(facts.digest)];
     }
-    return text;
+    return pairs.join(QLatin1String("\r\n\r\n")) + QLatin1String("\r\n");
 }
 
 namespace {

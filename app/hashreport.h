@@ -1,18 +1,19 @@
 // The plain-text report of all results that the Results menu copies or
-// exports: 20 lines, each label and its value on separate lines, an empty
-// line between pairs, CR LF after every line.
+// exports: the file's path and size, then each digest in the table's order
+// under its report heading; each heading and its value on separate lines, an
+// empty line between pairs, CR LF after every line.
 #pragma once
 
 #include <QString>
+#include <array>
+
+#include "engine/digest.h"
 
 struct HashReportFields {
-    QString path;    // Edit1
-    QString size;    // Edit7
-    QString crc32;   // Edit2
-    QString md5;     // Edit6
-    QString sha1;    // Edit3
-    QString sha256;  // Edit4
-    QString sha512;  // Edit5
+    QString path;  // Edit1
+    QString size;  // Edit7
+    // Each digest's field, at its digestIndex.
+    std::array<QString, kDigestCount> digests;
 };
 
 // The report text, field texts taken exactly as given.

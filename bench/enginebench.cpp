@@ -50,7 +50,7 @@ double fromCache(const BenchContext& c, const std::vector<unsigned char>& chunk,
     });
 }
 
-double rawEvp(const BenchContext& c, cryptolib::Kind kind, const std::vector<unsigned char>& chunk,
+double rawEvp(const BenchContext& c, Digest kind, const std::vector<unsigned char>& chunk,
               std::uint64_t total) {
     const cryptolib::Functions f = cryptolib::resolved();
     return bestSeconds(c, [&] {
@@ -94,7 +94,7 @@ void evpSection(const BenchContext& c) {
     const double read = bareRead(c, kHashReadBlockSize);
     struct Row {
         const char* name;
-        cryptolib::Kind kind;
+        Digest kind;
         TIdHash* hash;
     };
     TIdHashMessageDigest5 md5;
@@ -102,9 +102,8 @@ void evpSection(const BenchContext& c) {
     TIdHashSHA256 sha256;
     TIdHashSHA512 sha512;
     for (const Row& row :
-         {Row{"MD5", cryptolib::Kind::Md5, &md5}, Row{"SHA-1", cryptolib::Kind::Sha1, &sha1},
-          Row{"SHA-256", cryptolib::Kind::Sha256, &sha256},
-          Row{"SHA-512", cryptolib::Kind::Sha512, &sha512}}) {
+         {Row{"MD5", Digest::MD5, &md5}, Row{"SHA-1", Digest::SHA1, &sha1},
+          Row{"SHA-256", Digest::SHA256, &sha256}, Row{"SHA-512", Digest::SHA512, &sha512}}) {
         const double raw = rawEvp(c, row.kind, chunk, c.bigSize);
         const double file = pass(c, *row.hash);
         benchLine("evp", fmt("%-7s pass %.3f s vs raw EVP %.3f s (%.2f GB/s) + read %.3f s: %.3fx "
@@ -143,14 +142,14 @@ void builtinSection(const BenchContext& c) {
     }
     const auto chunk = firstBytes(c.bigFile, kHashReadBlockSize);
     const std::uint64_t total = std::min<std::uint64_t>(c.bigSize, std::uint64_t{512} << 20);
-    const double md5Lib = rawEvp(c, cryptolib::Kind::Md5, chunk, total);
+    const double md5Lib = rawEvp(c, Digest::MD5, chunk, total);
     const double md5Own = fromCache(
         c, chunk, total,
         [md5 = Md5()](const unsigned char* p, std::size_t n) mutable { md5.update(p, n); });
     benchLine("builtin", fmt("MD5 built-in %.2f GB/s vs OpenSSL %.2f GB/s: %.2fx (target >= 0.85)",
                              static_cast<double>(total) / md5Own / kGB,
                              static_cast<double>(total) / md5Lib / kGB, md5Lib / md5Own));
-    const double sha1Lib = rawEvp(c, cryptolib::Kind::Sha1, chunk, total);
+    const double sha1Lib = rawEvp(c, Digest::SHA1, chunk, total);
     for (Sha1::Path path : Sha1::availablePaths()) {
         const double own = fromCache(
             c, chunk, total, [sha1 = Sha1(path)](const unsigned char* p, std::size_t n) mutable {

@@ -1,5 +1,5 @@
 // The whole hash job through the main window (offscreen): time from Ekle to
-// the finish step against the engine's five digests alone, and the UI
+// the finish step against the engine's digests alone, and the UI
 // thread's worst event-loop delay meanwhile, seen by a 10 ms timer. Both in
 // wall time: the job spans two threads.
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include "app/appform.h"
 #include "bench/benchapp.h"
 #include "bench/benchsection.h"
+#include "engine/digest.h"
 #include "engine/filestream.h"
 #include "engine/idhash.h"
 #include "engine/opensslloader.h"
@@ -26,16 +27,9 @@ double engineAloneSeconds(const BenchContext& c) {
     LoadOpenSSLLibrary();
     {
         FileStream stream(c.bigFile);
-        TIdHashCRC32 crc32;
-        TIdHashMessageDigest5 md5;
-        TIdHashSHA1 sha1;
-        TIdHashSHA256 sha256;
-        TIdHashSHA512 sha512;
-        for (TIdHash* hash : {static_cast<TIdHash*>(&crc32), static_cast<TIdHash*>(&md5),
-                              static_cast<TIdHash*>(&sha1), static_cast<TIdHash*>(&sha256),
-                              static_cast<TIdHash*>(&sha512)}) {
+        for (const DigestFacts& facts : kDigests) {
             stream.seek(0);
-            hash->HashStreamAsHex(stream);
+            makeIdHash(facts.digest)->HashStreamAsHex(stream);
         }
     }
     UnLoadOpenSSLLibrary();
@@ -67,7 +61,7 @@ struct WindowRun {
 
 WindowRun windowJob(TAppForm& form, const BenchContext& c) {
     QEventLoop loop;
-    FinishWatch watch(form.Button3, loop);
+    FinishWatch watch(form.findChild<QPushButton*>(QStringLiteral("Button3")), loop);
     QElapsedTimer sinceTick;
     double worstGapMs = 0;
     QTimer ticker;
@@ -95,7 +89,7 @@ void jobSection(const BenchContext& c) {
 
     const QTemporaryDir settings;
     TAppForm form({}, QFile::encodeName(settings.path() + QStringLiteral("/")).toStdString());
-    form.TimerChecker->stop();
+    form.findChild<QTimer*>(QStringLiteral("TimerChecker"))->stop();
     form.show();
     QApplication::processEvents();
 
@@ -109,7 +103,7 @@ void jobSection(const BenchContext& c) {
         worstDelayMs = std::max(worstDelayMs, run.worstDelayMs);
     }
     benchLine("windowjob",
-              fmt("five digests through the window %.3f s vs the engine alone %.3f s: %.3fx "
+              fmt("all digests through the window %.3f s vs the engine alone %.3f s: %.3fx "
                   "(target <= 1.05x, wall time)",
                   windowBest.seconds, engineBest, windowBest.seconds / engineBest));
     benchLine("windowjob", fmt("worst UI event-loop delay during the job %.1f ms (target < 50 ms)",

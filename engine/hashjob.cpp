@@ -92,45 +92,25 @@ void TCalculate::step(Fn&& fn) {
         Qt::BlockingQueuedConnection);
 }
 
-QString TCalculate::hashTurn(HashTurn turn, FileStream& stream, const FileIdentity& atStart) {
+QString TCalculate::hashTurn(Digest digest, FileStream& stream, const FileIdentity& atStart) {
     // Every digest reads the whole file, each from its first byte, and counts
     // only if the file is still the version the job started on.
-    const auto digest = [&stream, &atStart](TIdHash&& hash) {
-        stream.seek(0);
-        const std::string text = hash.HashStreamAsHex(stream);
+    const std::unique_ptr<TIdHash> hash = makeIdHash(digest);
+    stream.seek(0);
+    try {
+        const std::string text = hash->HashStreamAsHex(stream);
         if (stream.identity() != atStart) {
             throw FileChangedError();
         }
         return QString::fromStdString(text);
-    };
-    // A policy of the library may refuse SHA-256 or SHA-512 (no built-in
-    // code stands in for them): the field says so and the job goes on.
-    const auto libraryOnly = [&digest](TIdHash&& hash) {
-        try {
-            return digest(std::move(hash));
-        } catch (const DigestRefused& refused) {
-            return QString::fromLatin1(refused.what());
-        }
-    };
-    switch (turn) {
-        case HashTurn::CRC32:
-            return digest(TIdHashCRC32());
-        case HashTurn::MD5:
-            return digest(TIdHashMessageDigest5());
-        case HashTurn::SHA1:
-            return digest(TIdHashSHA1());
-        case HashTurn::SHA256:
-            if (!TIdHashSHA256::IsAvailable()) {
-                return QStringLiteral("HashSHA256 isn't available!");
-            }
-            return libraryOnly(TIdHashSHA256());
-        case HashTurn::SHA512:
-            if (!TIdHashSHA512::IsAvailable()) {
-                return QStringLiteral("HashSHA512 isn't available!");
-            }
-            return libraryOnly(TIdHashSHA512());
+    } catch (const DigestUnavailable& missing) {
+        // SHA-256 and SHA-512 have no built-in code to stand in when the
+        // library lacks them or its policy refuses them: the field says so
+        // and the job goes on. Both come before any byte is read.
+        return QString::fromLatin1(missing.what());
+    } catch (const DigestRefused& refused) {
+        return QString::fromLatin1(refused.what());
     }
-    return {};
 }
 
 void TCalculate::CalculateNow() {
@@ -138,7 +118,7 @@ void TCalculate::CalculateNow() {
 
     const std::uint32_t startTick = platform::tickCountMs();
     QString failure;
-    std::vector<HashTurn> shown;
+    std::vector<Digest> shown;
     try {
         const CryptoLibraryRelease cryptoRelease;
         // The library's outcome is not tested here: it shows in the
@@ -163,27 +143,27 @@ void TCalculate::CalculateNow() {
 
         // Each pass is checked against this; a change fails the job.
         const FileIdentity atStart = stream.identity();
-        for (int i = 0; i < kHashTurnCount; ++i) {
-            const auto turn = static_cast<HashTurn>(i);
+        for (const DigestFacts& facts : kDigests) {
+            const Digest digest = facts.digest;
             if (abandoned_.load(std::memory_order_acquire)) {
                 break;
             }
             // Read now, not at the start: a change made while the job runs
-            // counts for the turns not reached yet.
-            if (!switches_->enabled(turn)) {
+            // counts for the digests not reached yet.
+            if (!switches_->enabled(digest)) {
                 continue;
             }
-            const QString temp = hashTurn(turn, stream, atStart);
-            step([turn, &temp](HashJobView& view) { view.hashJobResult(turn, temp); });
-            shown.push_back(turn);
+            const QString temp = hashTurn(digest, stream, atStart);
+            step([digest, &temp](HashJobView& view) { view.hashJobResult(digest, temp); });
+            shown.push_back(digest);
         }
     } catch (const FileChangedError& error) {
         failure = QString::fromLatin1(error.what());
         // The results shown so far are of a version the file no longer has:
         // none of them may stay as if it were the file's digest.
         step([&shown](HashJobView& view) {
-            for (const HashTurn turn : shown) {
-                view.hashJobResult(turn, QString());
+            for (const Digest digest : shown) {
+                view.hashJobResult(digest, QString());
             }
         });
     } catch (const std::exception& error) {

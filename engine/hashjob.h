@@ -11,15 +11,13 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/digest.h"
+
 class FileStream;
 struct FileIdentity;
 
-// The turns of a job, in the order they run.
-enum class HashTurn { CRC32, MD5, SHA1, SHA256, SHA512 };
-inline constexpr int kHashTurnCount = 5;
-
-// Which turns run. The Settings menu keeps these in step with its check
-// marks on the UI thread; the worker reads each one when it reaches its turn.
+// Which digests run; the job takes them in the order of kDigests. The Settings menu keeps these in
+// step with its check marks on the UI thread; the worker reads each one when it reaches its turn.
 // Relaxed order is enough: each flag is independent and carries no data.
 class HashSwitches {
 public:
@@ -28,15 +26,15 @@ public:
             flag.store(true, std::memory_order_relaxed);
         }
     }
-    bool enabled(HashTurn turn) const {
-        return enabled_[static_cast<int>(turn)].load(std::memory_order_relaxed);
+    bool enabled(Digest digest) const {
+        return enabled_[digestIndex(digest)].load(std::memory_order_relaxed);
     }
-    void setEnabled(HashTurn turn, bool on) {
-        enabled_[static_cast<int>(turn)].store(on, std::memory_order_relaxed);
+    void setEnabled(Digest digest, bool on) {
+        enabled_[digestIndex(digest)].store(on, std::memory_order_relaxed);
     }
 
 private:
-    std::array<std::atomic<bool>, kHashTurnCount> enabled_;
+    std::array<std::atomic<bool>, kDigestCount> enabled_;
 };
 
 // What the job needs of the window. Every call runs on the UI thread while
@@ -45,9 +43,9 @@ class HashJobView {
 public:
     // Start step: the busy indicators.
     virtual void hashJobStarted() = 0;
-    // Result step: `text` goes into the turn's field. An empty text clears a
+    // Result step: `text` goes into the digest's field. An empty text clears a
     // field shown earlier (its digest is of a version the file no longer has).
-    virtual void hashJobResult(HashTurn turn, const QString& text) = 0;
+    virtual void hashJobResult(Digest digest, const QString& text) = 0;
     // Finish step: back to idle; `statusText` is "Elapsed time: 1.234 sec",
     // or "Error: <reason>" after a job that failed.
     virtual void hashJobFinished(const QString& statusText) = 0;
@@ -88,7 +86,7 @@ protected:
 
 private:
     void CalculateNow();
-    QString hashTurn(HashTurn turn, FileStream& stream, const FileIdentity& atStart);
+    QString hashTurn(Digest digest, FileStream& stream, const FileIdentity& atStart);
     template <typename Fn>
     void step(Fn&& fn);
 

@@ -36,11 +36,18 @@ void consume(Stream& stream, Feed&& feed) {
     }
 }
 
-std::string hashThroughLibrary(const cryptolib::Functions& f, cryptolib::Kind kind,
-                               Stream& stream) {
-    EvpDigest digest(f, kind);
+std::string hashThroughLibrary(const cryptolib::Functions& f, Digest which, Stream& stream) {
+    EvpDigest digest(f, which);
     consume(stream, [&digest](const unsigned char* p, std::size_t n) { digest.update(p, n); });
     return digest.finishHex();
+}
+
+// A digest with no built-in code: the library's or none.
+std::string hashLibraryOnly(Digest which, const char* unavailable, Stream& stream) {
+    const cryptolib::Functions f = cryptolib::resolved();
+    if (!f.offers(which))
+        throw DigestUnavailable(unavailable);
+    return hashThroughLibrary(f, which, stream);
 }
 
 template <typename BuiltIn>
@@ -50,16 +57,16 @@ std::string hashBuiltIn(BuiltIn digest, Stream& stream) {
     return hexText(bytes.data(), bytes.size());
 }
 
-// The library's code when it offers the kind and agrees to start it, else
+// The library's code when it offers the digest and agrees to start it, else
 // the built-in code. A refusal comes before any byte is read, so the
 // built-in digest starts from the same position.
 template <typename BuiltIn>
-std::string hashPreferringLibrary(cryptolib::Kind kind, BuiltIn builtIn, Stream& stream) {
+std::string hashPreferringLibrary(Digest which, BuiltIn builtIn, Stream& stream) {
     const cryptolib::Functions f = cryptolib::resolved();
-    if (f.offers(kind)) {
+    if (f.offers(which)) {
         std::optional<EvpDigest> digest;
         try {
-            digest.emplace(f, kind);
+            digest.emplace(f, which);
         } catch (const DigestRefused&) {
         }
         if (digest) {
@@ -82,33 +89,43 @@ std::string TIdHashCRC32::HashStreamAsHex(Stream& stream) {
 }
 
 std::string TIdHashMessageDigest5::HashStreamAsHex(Stream& stream) {
-    return hashPreferringLibrary(cryptolib::Kind::Md5, Md5(), stream);
+    return hashPreferringLibrary(Digest::MD5, Md5(), stream);
 }
 
 std::string TIdHashSHA1::HashStreamAsHex(Stream& stream) {
-    return hashPreferringLibrary(cryptolib::Kind::Sha1, Sha1(), stream);
+    return hashPreferringLibrary(Digest::SHA1, Sha1(), stream);
 }
 
 bool TIdHashSHA256::IsAvailable() {
-    return cryptolib::resolved().offers(cryptolib::Kind::Sha256);
+    return cryptolib::resolved().offers(Digest::SHA256);
 }
 
 std::string TIdHashSHA256::HashStreamAsHex(Stream& stream) {
-    const cryptolib::Functions f = cryptolib::resolved();
-    if (!f.offers(cryptolib::Kind::Sha256))
-        throw DigestError("HashSHA256 isn't available!");
-    return hashThroughLibrary(f, cryptolib::Kind::Sha256, stream);
+    return hashLibraryOnly(Digest::SHA256, "HashSHA256 isn't available!", stream);
 }
 
 bool TIdHashSHA512::IsAvailable() {
-    return cryptolib::resolved().offers(cryptolib::Kind::Sha512);
+    return cryptolib::resolved().offers(Digest::SHA512);
 }
 
 std::string TIdHashSHA512::HashStreamAsHex(Stream& stream) {
-    const cryptolib::Functions f = cryptolib::resolved();
-    if (!f.offers(cryptolib::Kind::Sha512))
-        throw DigestError("HashSHA512 isn't available!");
-    return hashThroughLibrary(f, cryptolib::Kind::Sha512, stream);
+    return hashLibraryOnly(Digest::SHA512, "HashSHA512 isn't available!", stream);
+}
+
+std::unique_ptr<TIdHash> makeIdHash(Digest digest) {
+    switch (digest) {
+        case Digest::CRC32:
+            return std::make_unique<TIdHashCRC32>();
+        case Digest::MD5:
+            return std::make_unique<TIdHashMessageDigest5>();
+        case Digest::SHA1:
+            return std::make_unique<TIdHashSHA1>();
+        case Digest::SHA256:
+            return std::make_unique<TIdHashSHA256>();
+        case Digest::SHA512:
+            return std::make_unique<TIdHashSHA512>();
+    }
+    return nullptr;
 }
 
 std::string md5HexOfBytes(std::string_view bytes) {

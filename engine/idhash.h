@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/digest.h"
 #include "engine/stream.h"
 
 // A failure of the crypto library during a digest ("EVP_DigestInit_ex error",
@@ -21,6 +23,13 @@ public:
 // refuses MD5, or every digest when no FIPS provider is there). MD5 and SHA-1
 // then run on the built-in code; SHA-256 and SHA-512 throw this.
 class DigestRefused : public DigestError {
+public:
+    using DigestError::DigestError;
+};
+
+// A digest that only the crypto library computes, while the library is
+// missing or lacks its entry point ("HashSHA256 isn't available!").
+class DigestUnavailable : public DigestError {
 public:
     using DigestError::DigestError;
 };
@@ -58,7 +67,7 @@ public:
 };
 
 // SHA-256 (FIPS 180-4): the crypto library only. HashStreamAsHex throws
-// DigestError("HashSHA256 isn't available!") when IsAvailable() is false,
+// DigestUnavailable("HashSHA256 isn't available!") when IsAvailable() is false,
 // and DigestRefused when the library refuses to start it.
 class TIdHashSHA256 final : public TIdHash {
 public:
@@ -72,6 +81,9 @@ public:
     static bool IsAvailable();
     std::string HashStreamAsHex(Stream& stream) override;
 };
+
+// A fresh digest object of the kind `digest` names.
+std::unique_ptr<TIdHash> makeIdHash(Digest digest);
 
 // Upper-case hex MD5 of `bytes`, always by the built-in code, never through
 // the crypto library: callers on threads that run beside hash jobs (the

@@ -192,17 +192,19 @@ bool initialise(CryptoState& s) {
 
 }  // namespace
 
-bool cryptolib::Functions::offers(Kind kind) const {
+bool cryptolib::Functions::offers(Digest digest) const {
     if (!digestInit || !digestUpdate || !digestFinal || !(ctxInit || (ctxNew && ctxFree)))
         return false;
-    switch (kind) {
-        case Kind::Md5:
+    switch (digest) {
+        case Digest::CRC32:
+            return false;
+        case Digest::MD5:
             return md5 != nullptr;
-        case Kind::Sha1:
+        case Digest::SHA1:
             return sha1 != nullptr;
-        case Kind::Sha256:
+        case Digest::SHA256:
             return sha256 != nullptr;
-        case Kind::Sha512:
+        case Digest::SHA512:
             return sha512 != nullptr;
     }
     return false;

@@ -105,12 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
 
     const cryptolib::Functions functions = cryptolib::resolved();
     const struct {
-        cryptolib::Kind kind;
+        Digest kind;
         const EVP_MD* md;
-    } kinds[] = {{cryptolib::Kind::Md5, EVP_md5()},
-                 {cryptolib::Kind::Sha1, EVP_sha1()},
-                 {cryptolib::Kind::Sha256, EVP_sha256()},
-                 {cryptolib::Kind::Sha512, EVP_sha512()}};
+    } kinds[] = {{Digest::MD5, EVP_md5()},
+                 {Digest::SHA1, EVP_sha1()},
+                 {Digest::SHA256, EVP_sha256()},
+                 {Digest::SHA512, EVP_sha512()}};
     for (const auto& [kind, md] : kinds) {
         FUZZ_CHECK(functions.offers(kind));
         EvpDigest digest(functions, kind);

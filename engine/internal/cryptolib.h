@@ -4,12 +4,12 @@
 
 #include <cstddef>
 
+#include "engine/digest.h"
+
 namespace cryptolib {
 
 struct EvpMd;
 struct EvpMdCtx;
-
-enum class Kind { Md5, Sha1, Sha256, Sha512 };
 
 struct Functions {
     // OpenSSL 1.1 and 3 make and free the context themselves.
@@ -27,9 +27,10 @@ struct Functions {
     const EvpMd* (*sha256)() = nullptr;
     const EvpMd* (*sha512)() = nullptr;
 
-    // True when the digest interface and the kind's own entry point are all
+    // True when the digest interface and the digest's own entry point are all
     // resolved: the rule for IsAvailable and for the MD5 / SHA-1 path choice.
-    bool offers(Kind kind) const;
+    // Never for CRC-32, which the library has no entry point for.
+    bool offers(Digest digest) const;
 };
 
 // A copy of the entry points as they are now (all empty while the library is

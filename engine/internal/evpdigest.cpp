@@ -12,15 +12,17 @@ namespace {
 // allocates; this is well over its size on every platform.
 constexpr std::size_t kLegacyContextSize = 256;
 
-const cryptolib::EvpMd* algorithm(const cryptolib::Functions& f, cryptolib::Kind kind) {
-    switch (kind) {
-        case cryptolib::Kind::Md5:
+const cryptolib::EvpMd* algorithm(const cryptolib::Functions& f, Digest digest) {
+    switch (digest) {
+        case Digest::CRC32:
+            break;
+        case Digest::MD5:
             return f.md5();
-        case cryptolib::Kind::Sha1:
+        case Digest::SHA1:
             return f.sha1();
-        case cryptolib::Kind::Sha256:
+        case Digest::SHA256:
             return f.sha256();
-        case cryptolib::Kind::Sha512:
+        case Digest::SHA512:
             return f.sha512();
     }
     return nullptr;
@@ -28,7 +30,7 @@ const cryptolib::EvpMd* algorithm(const cryptolib::Functions& f, cryptolib::Kind
 
 }  // namespace
 
-EvpDigest::EvpDigest(const cryptolib::Functions& functions, cryptolib::Kind kind) : f_(functions) {
+EvpDigest::EvpDigest(const cryptolib::Functions& functions, Digest digest) : f_(functions) {
     if (f_.ctxNew && f_.ctxFree) {
         ctx_ = f_.ctxNew();
     } else if (f_.ctxInit) {
@@ -39,7 +41,7 @@ EvpDigest::EvpDigest(const cryptolib::Functions& functions, cryptolib::Kind kind
         ownsMemory_ = true;
         f_.ctxInit(ctx_);
     }
-    if (!ctx_ || f_.digestInit(ctx_, algorithm(f_, kind), nullptr) != 1) {
+    if (!ctx_ || f_.digestInit(ctx_, algorithm(f_, digest), nullptr) != 1) {
         release();
         throw DigestRefused("EVP_DigestInit_ex error");
     }

@@ -10,7 +10,7 @@ class EvpDigest {
 public:
     // Prepares and starts a context. Throws DigestRefused
     // ("EVP_DigestInit_ex error") when the library refuses.
-    EvpDigest(const cryptolib::Functions& functions, cryptolib::Kind kind);
+    EvpDigest(const cryptolib::Functions& functions, Digest digest);
     ~EvpDigest();
     EvpDigest(const EvpDigest&) = delete;
     EvpDigest& operator=(const EvpDigest&) = delete;

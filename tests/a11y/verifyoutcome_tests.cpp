@@ -40,13 +40,18 @@ private:
     std::unique_ptr<TAppForm> form_;
     const QByteArray content_ = QByteArrayLiteral("The quick brown fox jumps over the lazy dog");
 
+    template <typename T = QWidget>
+    T* control(const char* name) const {
+        return form_->findChild<T*>(QLatin1String(name));
+    }
+
     // Result fields by the names a screen reader announces.
     QList<std::pair<QString, QWidget*>> resultFields() const {
-        return {{QStringLiteral("CRC-32"), form_->Edit2},
-                {QStringLiteral("MD5"), form_->Edit6},
-                {QStringLiteral("SHA-1"), form_->Edit3},
-                {QStringLiteral("SHA-256"), form_->Edit4},
-                {QStringLiteral("SHA-512"), form_->Edit5}};
+        return {{QStringLiteral("CRC-32"), control("Edit2")},
+                {QStringLiteral("MD5"), control("Edit6")},
+                {QStringLiteral("SHA-1"), control("Edit3")},
+                {QStringLiteral("SHA-256"), control("Edit4")},
+                {QStringLiteral("SHA-512"), control("Edit5")}};
     }
 
     QString writeFile(const QString& name, const QByteArray& data) const {
@@ -60,12 +65,12 @@ private:
 
     bool hashFile(const QString& path) {
         form_->Ekle(path);
-        return QTest::qWaitFor([this] { return form_->Button3->isEnabled(); }, kJobTimeoutMs);
+        return QTest::qWaitFor([this] { return control("Button3")->isEnabled(); }, kJobTimeoutMs);
     }
 
     void verify(const QString& expected) {
-        form_->MemoHash->setPlainText(expected);
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
+        control<QPlainTextEdit>("MemoHash")->setPlainText(expected);
+        QTest::mouseClick(control("Button2"), Qt::LeftButton);
     }
 
 private slots:
@@ -75,7 +80,8 @@ private slots:
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         form_ = std::make_unique<TAppForm>(CommandLineArguments{});
-        form_->TimerChecker->stop();
+        // No update check reaches out of a test.
+        control<QTimer>("TimerChecker")->stop();
     }
 
     void cleanup() { form_.reset(); }
@@ -132,8 +138,8 @@ private slots:
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         QVERIFY(hashFile(first));
         verify(hexDigest(content_, QCryptographicHash::Sha1));
-        QCOMPARE(accessibleDescription(form_->Edit3), kMatches);
-        QCOMPARE(accessibleDescription(form_->Edit2), kDiffers);
+        QCOMPARE(accessibleDescription(control("Edit3")), kMatches);
+        QCOMPARE(accessibleDescription(control("Edit2")), kDiffers);
 
         QVERIFY(hashFile(second));
         for (const auto& [name, field] : resultFields()) {

@@ -77,6 +77,55 @@ void clickThroughWindow(QWidget* target) {
                       target->mapTo(window, target->rect().center()));
 }
 
+// The window's controls, found by their object names as a user's tool
+// would find them.
+struct Controls {
+    explicit Controls(const QObject* window = nullptr) : window_(window) {}
+
+    template <typename T>
+    T* find(const char* name) const {
+        if (!window_) {
+            return nullptr;
+        }
+        T* found = window_->findChild<T*>(QLatin1String(name));
+        if (!found) {
+            qFatal("the window has no %s named %s", T::staticMetaObject.className(), name);
+        }
+        return found;
+    }
+
+    const QObject* window_;
+    QLineEdit* Edit1 = find<QLineEdit>("Edit1");
+    QPushButton* Button3 = find<QPushButton>("Button3");
+    QLineEdit* Edit7 = find<QLineEdit>("Edit7");
+    CaseEdit* Edit2 = find<CaseEdit>("Edit2");
+    CaseEdit* Edit6 = find<CaseEdit>("Edit6");
+    CaseEdit* Edit3 = find<CaseEdit>("Edit3");
+    CaseEdit* Edit4 = find<CaseEdit>("Edit4");
+    CaseMemo* Edit5 = find<CaseMemo>("Edit5");
+    CaseMemo* MemoHash = find<CaseMemo>("MemoHash");
+    QPushButton* Button1 = find<QPushButton>("Button1");
+    QPushButton* Button2 = find<QPushButton>("Button2");
+    QProgressBar* ProgressBar1 = find<QProgressBar>("ProgressBar1");
+    QStatusBar* StatusBar1 = find<QStatusBar>("StatusBar1");
+    QLabel* StatusPanel = find<QLabel>("StatusPanel");
+    QTimer* TimerChecker = find<QTimer>("TimerChecker");
+    QAction* Browse1 = find<QAction>("Browse1");
+    QAction* Copytoclipboard1 = find<QAction>("Copytoclipboard1");
+    QAction* Exporttofile1 = find<QAction>("Exporttofile1");
+    QAction* Lowercase1 = find<QAction>("Lowercase1");
+    QAction* Uppercase1 = find<QAction>("Uppercase1");
+    QAction* CRC321 = find<QAction>("CRC321");
+    QAction* MD51 = find<QAction>("MD51");
+    QAction* SHA11 = find<QAction>("SHA11");
+    QAction* SHA2561 = find<QAction>("SHA2561");
+    QAction* SHA5121 = find<QAction>("SHA5121");
+    QAction* ResettoDefaults1 = find<QAction>("ResettoDefaults1");
+    QAction* Help2 = find<QAction>("Help2");
+    QAction* UpdateNotifications1 = find<QAction>("UpdateNotifications1");
+    QAction* SendFeedback1 = find<QAction>("SendFeedback1");
+};
+
 }  // namespace
 
 class AppFormTest : public QObject {
@@ -85,6 +134,7 @@ class AppFormTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TAppForm> form_;
+    Controls ui_;
     QTemporaryDir configHome_;
     int beeps_ = 0;
     QStringList openedAddresses_;
@@ -114,12 +164,13 @@ private:
         form_ = std::make_unique<TAppForm>(
             std::move(native),
             std::filesystem::path(nativeText(dir_->filePath(QStringLiteral("settings/")))));
+        ui_ = Controls(form_.get());
         // No update check reaches out of a test.
-        form_->TimerChecker->stop();
+        ui_.TimerChecker->stop();
     }
 
     bool waitIdle() {
-        return QTest::qWaitFor([this] { return form_->Button3->isEnabled(); }, kJobTimeoutMs);
+        return QTest::qWaitFor([this] { return ui_.Button3->isEnabled(); }, kJobTimeoutMs);
     }
 
     void sendDrop(const QList<QUrl>& urls) {
@@ -161,6 +212,7 @@ private slots:
     }
 
     void cleanup() {
+        ui_ = Controls();
         form_.reset();
         setBeepHandlerForTests({});
         setFileDialogHandlerForTests({});
@@ -172,23 +224,23 @@ private slots:
     void windowAtStart_showsNoFileAndFocusesHash() {
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QCOMPARE(form_->Edit1->text(), QStringLiteral("[None]"));
+        QCOMPARE(ui_.Edit1->text(), QStringLiteral("[None]"));
         for (const QWidget* field :
-             {static_cast<QWidget*>(form_->Edit7), static_cast<QWidget*>(form_->Edit2),
-              static_cast<QWidget*>(form_->Edit6), static_cast<QWidget*>(form_->Edit3),
-              static_cast<QWidget*>(form_->Edit4), static_cast<QWidget*>(form_->Edit5),
-              static_cast<QWidget*>(form_->MemoHash)}) {
+             {static_cast<QWidget*>(ui_.Edit7), static_cast<QWidget*>(ui_.Edit2),
+              static_cast<QWidget*>(ui_.Edit6), static_cast<QWidget*>(ui_.Edit3),
+              static_cast<QWidget*>(ui_.Edit4), static_cast<QWidget*>(ui_.Edit5),
+              static_cast<QWidget*>(ui_.MemoHash)}) {
             QVERIFY2(fieldText(field).isEmpty(), qPrintable(field->objectName()));
         }
-        QCOMPARE(form_->focusWidget(), form_->MemoHash);
+        QCOMPARE(form_->focusWidget(), ui_.MemoHash);
         QCOMPARE(form_->windowTitle(), QStringLiteral("TOLVANE - Pendrel"));
         QCOMPARE(form_->centralWidget()->size(), QSize(518, 363));
         QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(form_->minimumSize(), form_->maximumSize());
-        QVERIFY(form_->Button3->isEnabled());
-        QVERIFY(form_->StatusBar1->isVisible());
-        QVERIFY(!form_->ProgressBar1->isVisible());
-        QVERIFY(form_->TimerChecker->interval() == 1000);
+        QVERIFY(ui_.Button3->isEnabled());
+        QVERIFY(ui_.StatusBar1->isVisible());
+        QVERIFY(!ui_.ProgressBar1->isVisible());
+        QVERIFY(ui_.TimerChecker->interval() == 1000);
     }
 
     void layout_nothingClippedOrOutside() {
@@ -345,9 +397,9 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
-        QCOMPARE(form_->Edit2->text().isEmpty(), taken.isEmpty());
-        QCOMPARE(form_->focusWidget(), form_->MemoHash);
+        QCOMPARE(ui_.Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
+        QCOMPARE(ui_.Edit2->text().isEmpty(), taken.isEmpty());
+        QCOMPARE(form_->focusWidget(), ui_.MemoHash);
     }
 
     void drop_data() {
@@ -375,8 +427,8 @@ private slots:
         }
         sendDrop(urls);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
-        QCOMPARE(form_->Edit2->text(),
+        QCOMPARE(ui_.Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
+        QCOMPARE(ui_.Edit2->text(),
                  taken.isEmpty() ? QString() : shownCrc32(taken.left(3).toLatin1()));
         QCOMPARE(beeps_, 0);
     }
@@ -422,12 +474,12 @@ private slots:
         const QByteArray root = path.startsWith('/') ? "file://" : "file:///";
         sendDrop({QUrl::fromEncoded(root + path.toPercentEncoding("/:"))});
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit4->text(), shownDigest(dropped, QCryptographicHash::Sha256));
-        QCOMPARE(form_->Edit7->text(), QStringLiteral("%1 bytes").arg(dropped.size()));
+        QCOMPARE(ui_.Edit4->text(), shownDigest(dropped, QCryptographicHash::Sha256));
+        QCOMPARE(ui_.Edit7->text(), QStringLiteral("%1 bytes").arg(dropped.size()));
 #ifdef _WIN32
-        QCOMPARE(form_->Edit1->text(), QString::fromUtf8(path));  // named from UTF-8
+        QCOMPARE(ui_.Edit1->text(), QString::fromUtf8(path));  // named from UTF-8
 #else
-        QCOMPARE(form_->Edit1->text(), QFile::decodeName(path));
+        QCOMPARE(ui_.Edit1->text(), QFile::decodeName(path));
 #endif
     }
 
@@ -437,12 +489,12 @@ private slots:
         const QString two = writeTestFile(dir, QStringLiteral("two.txt"), "two");
         form_->Ekle(one);
         // The job's finish step needs the event loop: busy until it runs.
-        QVERIFY(!form_->Button3->isEnabled());
+        QVERIFY(!ui_.Button3->isEnabled());
         sendDrop({QUrl::fromLocalFile(two)});
         QCOMPARE(beeps_, 1);
-        QCOMPARE(form_->Edit1->text(), one);
+        QCOMPARE(ui_.Edit1->text(), one);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit2->text(), shownCrc32("one"));
+        QCOMPARE(ui_.Edit2->text(), shownCrc32("one"));
     }
 
     void results_data() {
@@ -475,51 +527,52 @@ private slots:
                                     : writeTestFile(dir, QStringLiteral("f.bin"), content);
         form_->Ekle(file);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit1->text(), file);
-        QCOMPARE(form_->Edit7->text(), sizeText);
-        QCOMPARE(form_->Edit2->text(), shownCrc32(content));
-        QCOMPARE(form_->Edit6->text(), shownDigest(content, QCryptographicHash::Md5));
-        QCOMPARE(form_->Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
-        QCOMPARE(form_->Edit4->text(), shownDigest(content, QCryptographicHash::Sha256));
-        QCOMPARE(form_->Edit5->toPlainText(), shownDigest(content, QCryptographicHash::Sha512));
+        QCOMPARE(ui_.Edit1->text(), file);
+        QCOMPARE(ui_.Edit7->text(), sizeText);
+        QCOMPARE(ui_.Edit2->text(), shownCrc32(content));
+        QCOMPARE(ui_.Edit6->text(), shownDigest(content, QCryptographicHash::Md5));
+        QCOMPARE(ui_.Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
+        QCOMPARE(ui_.Edit4->text(), shownDigest(content, QCryptographicHash::Sha256));
+        QCOMPARE(ui_.Edit5->toPlainText(), shownDigest(content, QCryptographicHash::Sha512));
         // Texts wider than their field show from the first character.
         for (const QLineEdit* edit : std::initializer_list<const QLineEdit*>{
-                 form_->Edit1, form_->Edit2, form_->Edit6, form_->Edit3, form_->Edit4}) {
+                 ui_.Edit1, ui_.Edit2, ui_.Edit6, ui_.Edit3, ui_.Edit4}) {
             QCOMPARE(edit->cursorPosition(), 0);
         }
         // The widest single-line digest is shown whole.
-        const QString sha256 = form_->Edit4->text();
-        QVERIFY(form_->Edit4->fontMetrics().horizontalAdvance(sha256) <=
-                form_->Edit4->contentsRect().width() - 4);
+        const QString sha256 = ui_.Edit4->text();
+        QVERIFY(ui_.Edit4->fontMetrics().horizontalAdvance(sha256) <=
+                ui_.Edit4->contentsRect().width() - 4);
         static const QRegularExpression elapsed(
             QStringLiteral("^Elapsed time: \\d+\\.\\d{3} sec$"));
-        QVERIFY2(elapsed.match(form_->StatusPanel->text()).hasMatch(),
-                 qPrintable(form_->StatusPanel->text()));
+        QVERIFY2(elapsed.match(ui_.StatusPanel->text()).hasMatch(),
+                 qPrintable(ui_.StatusPanel->text()));
     }
 
     void busyIndicators_duringJobAndAfter() {
         const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.bin"), "data");
         bool checked = false;
         // A result step runs on the UI thread while the job is under way.
-        connect(form_->Edit2, &QLineEdit::textChanged, this, [&](const QString& text) {
+        connect(ui_.Edit2, &QLineEdit::textChanged, this, [&](const QString& text) {
             if (text.isEmpty()) {
                 return;
             }
             checked = true;
             QCOMPARE(appCursor(), kAppStartCursor);
-            QVERIFY(!form_->StatusBar1->isVisibleTo(form_.get()));
-            QVERIFY(form_->ProgressBar1->isVisibleTo(form_.get()));
-            QCOMPARE(form_->ProgressBar1->maximum(), 0);  // marquee
-            QCOMPARE(form_->Taskbar1->progressState(), TaskbarProgress::State::Indeterminate);
-            QVERIFY(!form_->Button3->isEnabled());
+            QVERIFY(!ui_.StatusBar1->isVisibleTo(form_.get()));
+            QVERIFY(ui_.ProgressBar1->isVisibleTo(form_.get()));
+            QCOMPARE(ui_.ProgressBar1->maximum(), 0);  // marquee
+            QCOMPARE(form_->taskbarProgress().progressState(),
+                     TaskbarProgress::State::Indeterminate);
+            QVERIFY(!ui_.Button3->isEnabled());
         });
         form_->Ekle(file);
         QVERIFY(waitIdle());
         QVERIFY(checked);
         QCOMPARE(appCursor(), Qt::ArrowCursor);
-        QVERIFY(form_->StatusBar1->isVisibleTo(form_.get()));
-        QVERIFY(!form_->ProgressBar1->isVisibleTo(form_.get()));
-        QCOMPARE(form_->Taskbar1->progressState(), TaskbarProgress::State::None);
+        QVERIFY(ui_.StatusBar1->isVisibleTo(form_.get()));
+        QVERIFY(!ui_.ProgressBar1->isVisibleTo(form_.get()));
+        QCOMPARE(form_->taskbarProgress().progressState(), TaskbarProgress::State::None);
     }
 
     void cryptoLibraryMissing_sha2Unavailable() {
@@ -529,12 +582,12 @@ private slots:
         const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), content);
         form_->Ekle(file);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit2->text(), shownCrc32(content));
-        QCOMPARE(form_->Edit6->text(), shownDigest(content, QCryptographicHash::Md5));
-        QCOMPARE(form_->Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
-        QCOMPARE(form_->Edit4->text(), QStringLiteral("hashsha256 isn't available!"));
-        QCOMPARE(form_->Edit5->toPlainText(), QStringLiteral("hashsha512 isn't available!"));
-        QVERIFY(form_->StatusPanel->text().startsWith(QStringLiteral("Elapsed time: ")));
+        QCOMPARE(ui_.Edit2->text(), shownCrc32(content));
+        QCOMPARE(ui_.Edit6->text(), shownDigest(content, QCryptographicHash::Md5));
+        QCOMPARE(ui_.Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
+        QCOMPARE(ui_.Edit4->text(), QStringLiteral("hashsha256 isn't available!"));
+        QCOMPARE(ui_.Edit5->toPlainText(), QStringLiteral("hashsha512 isn't available!"));
+        QVERIFY(ui_.StatusPanel->text().startsWith(QStringLiteral("Elapsed time: ")));
     }
 
     void turnSwitchedWhileRunning_data() {
@@ -549,41 +602,39 @@ private slots:
         const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), content);
         // Result steps run while the worker waits, so these clicks land
         // between two turns of the running job.
-        connect(form_->Edit2, &QLineEdit::textChanged, this, [this](const QString& text) {
+        connect(ui_.Edit2, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!text.isEmpty()) {
-                form_->SHA5121->trigger();
+                ui_.SHA5121->trigger();
             }
         });
-        connect(form_->Edit6, &QLineEdit::textChanged, this,
+        connect(ui_.Edit6, &QLineEdit::textChanged, this,
                 [this, onAgainDuringMd5](const QString& text) {
                     if (!text.isEmpty() && onAgainDuringMd5) {
-                        form_->SHA5121->trigger();
+                        ui_.SHA5121->trigger();
                     }
                 });
         form_->Ekle(file);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->SHA5121->isChecked(), onAgainDuringMd5);
-        QCOMPARE(form_->Edit4->text(), shownDigest(content, QCryptographicHash::Sha256));
-        QCOMPARE(form_->Edit5->toPlainText(),
+        QCOMPARE(ui_.SHA5121->isChecked(), onAgainDuringMd5);
+        QCOMPARE(ui_.Edit4->text(), shownDigest(content, QCryptographicHash::Sha256));
+        QCOMPARE(ui_.Edit5->toPlainText(),
                  onAgainDuringMd5 ? shownDigest(content, QCryptographicHash::Sha512) : QString());
     }
 
     void allTurnsOff_noDigestButElapsedTime() {
-        for (QAction* item :
-             {form_->CRC321, form_->MD51, form_->SHA11, form_->SHA2561, form_->SHA5121}) {
+        for (QAction* item : {ui_.CRC321, ui_.MD51, ui_.SHA11, ui_.SHA2561, ui_.SHA5121}) {
             item->trigger();
             QVERIFY(!item->isChecked());
         }
         const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), "x");
         form_->Ekle(file);
         QVERIFY(waitIdle());
-        for (QWidget* field :
-             {static_cast<QWidget*>(form_->Edit2), static_cast<QWidget*>(form_->Edit6),
-              static_cast<QWidget*>(form_->Edit3), static_cast<QWidget*>(form_->Edit4),
-              static_cast<QWidget*>(form_->Edit5)}) {
+        for (QWidget* field : {static_cast<QWidget*>(ui_.Edit2), static_cast<QWidget*>(ui_.Edit6),
+                               static_cast<QWidget*>(ui_.Edit3), static_cast<QWidget*>(ui_.Edit4),
+                               static_cast<QWidget*>(ui_.Edit5)}) {
             QVERIFY(fieldText(field).isEmpty());
         }
-        QVERIFY(form_->StatusPanel->text().startsWith(QStringLiteral("Elapsed time: ")));
+        QVERIFY(ui_.StatusPanel->text().startsWith(QStringLiteral("Elapsed time: ")));
     }
 
     void unopenableFile_idleWithError_data() {
@@ -609,15 +660,15 @@ private slots:
 #endif
         form_->Ekle(file);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit7->text(), sizeText);
-        QVERIFY2(form_->StatusPanel->text().startsWith(QStringLiteral("Error: ")),
-                 qPrintable(form_->StatusPanel->text()));
-        QVERIFY(form_->StatusPanel->text().size() > 7);
-        QVERIFY(form_->Edit2->text().isEmpty());
-        QVERIFY(form_->Edit5->toPlainText().isEmpty());
-        QVERIFY(form_->StatusBar1->isVisibleTo(form_.get()));
-        QVERIFY(!form_->ProgressBar1->isVisibleTo(form_.get()));
-        QCOMPARE(form_->Taskbar1->progressState(), TaskbarProgress::State::None);
+        QCOMPARE(ui_.Edit7->text(), sizeText);
+        QVERIFY2(ui_.StatusPanel->text().startsWith(QStringLiteral("Error: ")),
+                 qPrintable(ui_.StatusPanel->text()));
+        QVERIFY(ui_.StatusPanel->text().size() > 7);
+        QVERIFY(ui_.Edit2->text().isEmpty());
+        QVERIFY(ui_.Edit5->toPlainText().isEmpty());
+        QVERIFY(ui_.StatusBar1->isVisibleTo(form_.get()));
+        QVERIFY(!ui_.ProgressBar1->isVisibleTo(form_.get()));
+        QCOMPARE(form_->taskbarProgress().progressState(), TaskbarProgress::State::None);
         QCOMPARE(appCursor(), Qt::ArrowCursor);
     }
 
@@ -648,36 +699,34 @@ private slots:
         QFETCH(bool, upperCase);
         QFETCH(QList<bool>, matches);
         if (upperCase) {
-            form_->Uppercase1->trigger();
+            ui_.Uppercase1->trigger();
         }
-        form_->Edit2->setText(fields[0]);
-        form_->Edit3->setText(fields[1]);
-        form_->Edit4->setText(fields[2]);
-        form_->Edit5->setPlainText(fields[3]);
-        form_->Edit6->setText(fields[4]);
+        ui_.Edit2->setText(fields[0]);
+        ui_.Edit3->setText(fields[1]);
+        ui_.Edit4->setText(fields[2]);
+        ui_.Edit5->setPlainText(fields[3]);
+        ui_.Edit6->setText(fields[4]);
         QGuiApplication::clipboard()->setText(expected);
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);  // Paste
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);  // Verify
-        const QWidget* order[] = {form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
-                                  form_->Edit6};
+        QTest::mouseClick(ui_.Button1, Qt::LeftButton);  // Paste
+        QTest::mouseClick(ui_.Button2, Qt::LeftButton);  // Verify
+        const QWidget* order[] = {ui_.Edit2, ui_.Edit3, ui_.Edit4, ui_.Edit5, ui_.Edit6};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(baseColour(order[i]), matches[i] ? QColor(0, 255, 0) : QColor(255, 0, 0));
         }
-        QCOMPARE(baseColour(form_->Edit7), baseColour(form_->Edit1));  // not compared
+        QCOMPARE(baseColour(ui_.Edit7), baseColour(ui_.Edit1));  // not compared
     }
 
     void ekle_resetsVerifyColours() {
-        form_->MemoHash->setPlainText(QStringLiteral("x"));
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        QCOMPARE(baseColour(form_->Edit2), QColor(255, 0, 0));
+        ui_.MemoHash->setPlainText(QStringLiteral("x"));
+        QTest::mouseClick(ui_.Button2, Qt::LeftButton);
+        QCOMPARE(baseColour(ui_.Edit2), QColor(255, 0, 0));
         form_->Ekle(writeTestFile(QDir(dir_->path()), QStringLiteral("f"), "x"));
-        for (QWidget* field :
-             {static_cast<QWidget*>(form_->Edit2), static_cast<QWidget*>(form_->Edit3),
-              static_cast<QWidget*>(form_->Edit4), static_cast<QWidget*>(form_->Edit5),
-              static_cast<QWidget*>(form_->Edit6)}) {
-            QCOMPARE(baseColour(field), baseColour(form_->Edit1));
+        for (QWidget* field : {static_cast<QWidget*>(ui_.Edit2), static_cast<QWidget*>(ui_.Edit3),
+                               static_cast<QWidget*>(ui_.Edit4), static_cast<QWidget*>(ui_.Edit5),
+                               static_cast<QWidget*>(ui_.Edit6)}) {
+            QCOMPARE(baseColour(field), baseColour(ui_.Edit1));
         }
-        QCOMPARE(form_->MemoHash->toPlainText(),
+        QCOMPARE(ui_.MemoHash->toPlainText(),
                  QStringLiteral("x"));  // kept for Verify after the job
         QVERIFY(waitIdle());
     }
@@ -721,14 +770,14 @@ private slots:
     void paste() {
         QFETCH(bool, clipboardHasText);
         QFETCH(QString, clipboard);
-        form_->MemoHash->setPlainText(QStringLiteral("old"));
+        ui_.MemoHash->setPlainText(QStringLiteral("old"));
         if (clipboardHasText) {
             QGuiApplication::clipboard()->setText(clipboard);
         } else {
             QGuiApplication::clipboard()->clear();
         }
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        QCOMPARE(form_->MemoHash->toPlainText(), clipboard);
+        QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+        QCOMPARE(ui_.MemoHash->toPlainText(), clipboard);
     }
 
     void browse_data() {
@@ -755,15 +804,15 @@ private slots:
             return cancel ? std::nullopt : std::optional<QString>(file);
         });
         if (via == QLatin1String("Button3")) {
-            QTest::mouseClick(form_->Button3, Qt::LeftButton);
+            QTest::mouseClick(ui_.Button3, Qt::LeftButton);
         } else {
-            form_->Browse1->trigger();
+            ui_.Browse1->trigger();
         }
         QVERIFY(waitIdle());
         QCOMPARE(dialogs, 1);
         QCOMPARE(beeps_, 0);
-        QCOMPARE(form_->Edit1->text(), cancel ? QStringLiteral("[None]") : file);
-        QCOMPARE(form_->Edit2->text(), cancel ? QString() : shownCrc32("abc"));
+        QCOMPARE(ui_.Edit1->text(), cancel ? QStringLiteral("[None]") : file);
+        QCOMPARE(ui_.Edit2->text(), cancel ? QString() : shownCrc32("abc"));
     }
 
 #ifndef _WIN32
@@ -804,15 +853,15 @@ private slots:
         setFileDialogHandlerForTests([&](QFileDialog&) -> std::optional<QString> {
             return QFile::decodeName(folder + '/' + picked);
         });
-        QTest::mouseClick(form_->Button3, Qt::LeftButton);
+        QTest::mouseClick(ui_.Button3, Qt::LeftButton);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit1->text(), QFile::decodeName(folder + '/' + picked));
+        QCOMPARE(ui_.Edit1->text(), QFile::decodeName(folder + '/' + picked));
         if (taken.isEmpty()) {
-            QVERIFY2(form_->StatusPanel->text().startsWith(QStringLiteral("Error: ")),
-                     qPrintable(form_->StatusPanel->text()));
-            QVERIFY(form_->Edit4->text().isEmpty());
+            QVERIFY2(ui_.StatusPanel->text().startsWith(QStringLiteral("Error: ")),
+                     qPrintable(ui_.StatusPanel->text()));
+            QVERIFY(ui_.Edit4->text().isEmpty());
         } else {
-            QCOMPARE(form_->Edit4->text(), shownDigest(taken, QCryptographicHash::Sha256));
+            QCOMPARE(ui_.Edit4->text(), shownDigest(taken, QCryptographicHash::Sha256));
         }
     }
 #endif
@@ -824,17 +873,17 @@ private slots:
             return std::nullopt;
         });
         form_->Ekle(writeTestFile(QDir(dir_->path()), QStringLiteral("f"), "x"));
-        form_->Browse1->trigger();
+        ui_.Browse1->trigger();
         QCOMPARE(beeps_, 1);
         QCOMPARE(dialogs, 0);
         QVERIFY(waitIdle());
-        form_->Browse1->trigger();
+        ui_.Browse1->trigger();
         QCOMPARE(dialogs, 1);
         QCOMPARE(beeps_, 1);
     }
 
     void onlineHelp_menuAndF1() {
-        form_->Help2->trigger();
+        ui_.Help2->trigger();
         QCOMPARE(openedAddresses_, QStringList{QStringLiteral("http://127.0.0.1:9/help/pendrel/")});
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -847,7 +896,7 @@ private slots:
         const QString huge =
             writeSparseFile(QDir(dir_->path()), QStringLiteral("huge.bin"), kHugeFileSize);
         form_->Ekle(huge);
-        QTRY_VERIFY_WITH_TIMEOUT(form_->ProgressBar1->isVisibleTo(form_.get()), kJobTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ui_.ProgressBar1->isVisibleTo(form_.get()), kJobTimeoutMs);
         form_.reset();  // stops the job and waits for its worker, which can't finish the file
         QCOMPARE(appCursor(), Qt::ArrowCursor);
 
@@ -856,7 +905,7 @@ private slots:
         const QString small = writeTestFile(QDir(dir_->path()), QStringLiteral("small"), "abc");
         form_->Ekle(small);
         QVERIFY(waitIdle());
-        QCOMPARE(form_->Edit4->text(), shownDigest("abc", QCryptographicHash::Sha256));
+        QCOMPARE(ui_.Edit4->text(), shownDigest("abc", QCryptographicHash::Sha256));
     }
     // Settings file and report.
 
@@ -883,10 +932,9 @@ private slots:
         QDir(dir_->path()).mkpath(QStringLiteral("settings"));
         writeTestFile(QDir(dir_->path()), QStringLiteral("settings/settings.ini"), ini);
         newForm();
-        QCOMPARE(form_->Uppercase1->isChecked(), upper);
-        QCOMPARE(form_->Lowercase1->isChecked(), !upper);
-        QAction* items[] = {form_->CRC321, form_->MD51, form_->SHA11, form_->SHA2561,
-                            form_->SHA5121};
+        QCOMPARE(ui_.Uppercase1->isChecked(), upper);
+        QCOMPARE(ui_.Lowercase1->isChecked(), !upper);
+        QAction* items[] = {ui_.CRC321, ui_.MD51, ui_.SHA11, ui_.SHA2561, ui_.SHA5121};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(items[i]->isChecked(), enabled[i]);
         }
@@ -901,8 +949,7 @@ private slots:
                                    expectedDigest(content, QCryptographicHash::Sha1),
                                    expectedDigest(content, QCryptographicHash::Sha256),
                                    expectedDigest(content, QCryptographicHash::Sha512)};
-        const QWidget* fields[] = {form_->Edit2, form_->Edit6, form_->Edit3, form_->Edit4,
-                                   form_->Edit5};
+        const QWidget* fields[] = {ui_.Edit2, ui_.Edit6, ui_.Edit3, ui_.Edit4, ui_.Edit5};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(fieldText(fields[i]), enabled[i] ? shown(digests[i]) : QString());
         }
@@ -918,21 +965,21 @@ private slots:
 
     void menuChanges_writeTheFileAtOnce() {
         QVERIFY(!QFileInfo::exists(settingsFile()));
-        form_->Uppercase1->trigger();
-        form_->MD51->trigger();
+        ui_.Uppercase1->trigger();
+        ui_.MD51->trigger();
         QFile file(settingsFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(),
                  QByteArray("\xEF\xBB\xBF[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n\r\n"));
         file.close();
-        form_->MD51->trigger();
-        form_->Lowercase1->trigger();
+        ui_.MD51->trigger();
+        ui_.Lowercase1->trigger();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(),
                  QByteArray("\xEF\xBB\xBF[Settings]\r\nCase=Lowercase\r\nMD5=ON\r\n\r\n"));
-        QVERIFY(form_->Lowercase1->isChecked());
-        QVERIFY(!form_->Uppercase1->isChecked());
-        QVERIFY(form_->MD51->isChecked());
+        QVERIFY(ui_.Lowercase1->isChecked());
+        QVERIFY(!ui_.Uppercase1->isChecked());
+        QVERIFY(ui_.MD51->isChecked());
     }
 
     void caseSwitch_convertsResultsPastedTextAndMessages() {
@@ -941,19 +988,19 @@ private slots:
         const QByteArray content("Case");
         form_->Ekle(writeTestFile(QDir(dir_->path()), QStringLiteral("f.txt"), content));
         QVERIFY(waitIdle());
-        form_->MemoHash->setPlainText(QStringLiteral("Pasted AbC"));
-        QCOMPARE(form_->MemoHash->toPlainText(), QStringLiteral("pasted abc"));
-        form_->Uppercase1->trigger();
-        QCOMPARE(form_->Edit2->text(), expectedCrc32(content));
-        QCOMPARE(form_->Edit6->text(), expectedDigest(content, QCryptographicHash::Md5));
-        QCOMPARE(form_->Edit4->text(), QStringLiteral("HASHSHA256 ISN'T AVAILABLE!"));
-        QCOMPARE(form_->Edit5->toPlainText(), QStringLiteral("HASHSHA512 ISN'T AVAILABLE!"));
-        QCOMPARE(form_->MemoHash->toPlainText(), QStringLiteral("PASTED ABC"));
-        QCOMPARE(form_->Edit1->text(),
+        ui_.MemoHash->setPlainText(QStringLiteral("Pasted AbC"));
+        QCOMPARE(ui_.MemoHash->toPlainText(), QStringLiteral("pasted abc"));
+        ui_.Uppercase1->trigger();
+        QCOMPARE(ui_.Edit2->text(), expectedCrc32(content));
+        QCOMPARE(ui_.Edit6->text(), expectedDigest(content, QCryptographicHash::Md5));
+        QCOMPARE(ui_.Edit4->text(), QStringLiteral("HASHSHA256 ISN'T AVAILABLE!"));
+        QCOMPARE(ui_.Edit5->toPlainText(), QStringLiteral("HASHSHA512 ISN'T AVAILABLE!"));
+        QCOMPARE(ui_.MemoHash->toPlainText(), QStringLiteral("PASTED ABC"));
+        QCOMPARE(ui_.Edit1->text(),
                  path(QStringLiteral("f.txt")));  // path and size are not governed
-        form_->Lowercase1->trigger();
-        QCOMPARE(form_->Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
-        QCOMPARE(form_->Edit4->text(), QStringLiteral("hashsha256 isn't available!"));
+        ui_.Lowercase1->trigger();
+        QCOMPARE(ui_.Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
+        QCOMPARE(ui_.Edit4->text(), QStringLiteral("hashsha256 isn't available!"));
     }
 
     void settingsWriteFails_errorBoxAndProgramGoesOn() {
@@ -964,16 +1011,16 @@ private slots:
         });
         QVERIFY(QDir(dir_->filePath(QStringLiteral("settings")))
                     .removeRecursively());  // the folder vanished
-        form_->Uppercase1->trigger();
+        ui_.Uppercase1->trigger();
         QVERIFY2(shown.contains(QStringLiteral("settings.ini")), qPrintable(shown));
-        QVERIFY(form_->Uppercase1->isChecked());
-        QVERIFY(!form_->Lowercase1->isChecked());
-        QCOMPARE(form_->Edit2->charCase(), CharCase::Lower);  // converted only after a good write
+        QVERIFY(ui_.Uppercase1->isChecked());
+        QVERIFY(!ui_.Lowercase1->isChecked());
+        QCOMPARE(ui_.Edit2->charCase(), CharCase::Lower);  // converted only after a good write
         shown.clear();
-        form_->SHA11->trigger();
+        ui_.SHA11->trigger();
         QVERIFY(shown.contains(QStringLiteral("settings.ini")));
-        QVERIFY(!form_->SHA11->isChecked());
-        QVERIFY(!form_->hashSwitches()->enabled(HashTurn::SHA1));
+        QVERIFY(!ui_.SHA11->isChecked());
+        QVERIFY(!form_->hashSwitches()->enabled(Digest::SHA1));
         setMessageHandlerForTests({});
     }
 
@@ -999,12 +1046,12 @@ private slots:
 #else
         const QString reason = QStringLiteral("Permission denied");
 #endif
-        form_->MD51->trigger();
+        ui_.MD51->trigger();
         QCOMPARE(shown, QStringLiteral("Cannot create file \"%1\". %2")
                             .arg(QDir::toNativeSeparators(settingsFile()), reason));
         setFileDialogHandlerForTests([&](QFileDialog&) { return std::optional<QString>(report); });
         shown.clear();
-        form_->Exporttofile1->trigger();
+        ui_.Exporttofile1->trigger();
         QCOMPARE(shown, QStringLiteral("Cannot create file \"%1\". %2")
                             .arg(QDir::toNativeSeparators(report), reason));
         for (const QString& file : {settingsFile(), report}) {
@@ -1028,7 +1075,7 @@ private slots:
         QFETCH(bool, takeFile);
         QFETCH(bool, upper);
         if (upper) {
-            form_->Uppercase1->trigger();
+            ui_.Uppercase1->trigger();
         }
         const QByteArray content("report");
         QString expected = QStringLiteral(
@@ -1058,7 +1105,7 @@ private slots:
                        QStringLiteral("\r\n");
         }
         QCOMPARE(form_->GetHashResults(), expected);
-        form_->Copytoclipboard1->trigger();
+        ui_.Copytoclipboard1->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
         const QString target = path(QStringLiteral("report"));
@@ -1072,7 +1119,7 @@ private slots:
             }
             return target + QStringLiteral(".txt");  // the dialog adds the default extension
         });
-        form_->Exporttofile1->trigger();
+        ui_.Exporttofile1->trigger();
         QFile file(target + QStringLiteral(".txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), expected.toUtf8());
@@ -1090,13 +1137,13 @@ private slots:
         QVERIFY(waitIdle());
         const QString size =
             QStringList{"1", "234", "567"}.join(arabic.groupSeparator()) + QStringLiteral(" bytes");
-        QCOMPARE(form_->Edit7->text(), size);
+        QCOMPARE(ui_.Edit7->text(), size);
         QCOMPARE(form_->GetHashResults().split(QStringLiteral("\r\n")).value(4), size);
         static const QRegularExpression elapsed(
             QStringLiteral("^Elapsed time: [0-9]+%1[0-9]{3} sec$")
                 .arg(QRegularExpression::escape(arabic.decimalPoint())));
-        QVERIFY2(elapsed.match(form_->StatusPanel->text()).hasMatch(),
-                 qPrintable(form_->StatusPanel->text()));
+        QVERIFY2(elapsed.match(ui_.StatusPanel->text()).hasMatch(),
+                 qPrintable(ui_.StatusPanel->text()));
     }
 
     void export_remembersNameFailsCleanlyAndCancelWritesNothing() {
@@ -1106,11 +1153,11 @@ private slots:
             offered << dialog.selectedFiles().value(0);
             return answer;
         });
-        form_->Exporttofile1->trigger();
+        ui_.Exporttofile1->trigger();
         QVERIFY(QFileInfo::exists(path(QStringLiteral("first.txt"))));
 
         answer = std::nullopt;  // cancel
-        form_->Exporttofile1->trigger();
+        ui_.Exporttofile1->trigger();
         QCOMPARE(QFileInfo(offered.last()).fileName(), QStringLiteral("first.txt"));
 
         QString error;
@@ -1119,7 +1166,7 @@ private slots:
             return QMessageBox::Ok;
         });
         answer = path(QStringLiteral("missing folder/out.txt"));
-        form_->Exporttofile1->trigger();
+        ui_.Exporttofile1->trigger();
         QVERIFY2(error.contains(QStringLiteral("out.txt")), qPrintable(error));
         QVERIFY(!QFileInfo::exists(*answer));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
@@ -1138,7 +1185,7 @@ private slots:
     void resetToDefaults() {
         QFETCH(int, answer);
         QFETCH(bool, restarts);
-        form_->Uppercase1->trigger();
+        ui_.Uppercase1->trigger();
         QVERIFY(QFileInfo::exists(settingsFile()));
         int restartsAsked = 0;
         platform::ShellHooks hooks;
@@ -1150,7 +1197,7 @@ private slots:
             asked = request;
             return static_cast<QMessageBox::StandardButton>(answer);
         });
-        form_->ResettoDefaults1->trigger();
+        ui_.ResettoDefaults1->trigger();
         QCOMPARE(asked.type, MsgDlgType::Confirmation);
         QCOMPARE(asked.text, QStringLiteral("Restart Application?"));
         QCOMPARE(asked.caption, QStringLiteral("Confirmation"));
@@ -1195,16 +1242,16 @@ private slots:
 
     void timerChecker_runsTheUpdateCheckAndEnablesItsEntry() {
         // The server is a closed port on this machine: the check fails fast.
-        QVERIFY(!form_->UpdateNotifications1->isEnabled());
-        form_->TimerChecker->start();
-        QTRY_VERIFY_WITH_TIMEOUT(form_->UpdateNotifications1->isEnabled(), kJobTimeoutMs);
-        QVERIFY(!form_->TimerChecker->isActive());
+        QVERIFY(!ui_.UpdateNotifications1->isEnabled());
+        ui_.TimerChecker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(ui_.UpdateNotifications1->isEnabled(), kJobTimeoutMs);
+        QVERIFY(!ui_.TimerChecker->isActive());
         for (const QWidget* window : QApplication::topLevelWidgets()) {
             QVERIFY(window->objectName() != QLatin1String("NewVer"));
         }
-        const bool before = form_->UpdateNotifications1->isChecked();
-        form_->UpdateNotifications1->trigger();
-        QCOMPARE(form_->UpdateNotifications1->isChecked(), !before);
+        const bool before = ui_.UpdateNotifications1->isChecked();
+        ui_.UpdateNotifications1->trigger();
+        QCOMPARE(ui_.UpdateNotifications1->isChecked(), !before);
     }
 
     void outsideTextWithMarkup_showsAsPlainText_data() {
@@ -1231,13 +1278,13 @@ private slots:
         if (where == QLatin1String("status")) {
             form_->Ekle(path(kMarkupName));  // no such file: the error names it
             QVERIFY(waitIdle());
-            shown = form_->StatusPanel->text();
-            format = form_->StatusPanel->textFormat();
+            shown = ui_.StatusPanel->text();
+            format = ui_.StatusPanel->textFormat();
         } else if (where == QLatin1String("errorBox")) {
             setFileDialogHandlerForTests([this](QFileDialog&) -> std::optional<QString> {
                 return path(kMarkupName + QStringLiteral("/out.txt"));
             });
-            form_->Exporttofile1->trigger();
+            ui_.Exporttofile1->trigger();
             QCOMPARE(boxes.size(), 1);
             shown = boxes.first().text;
             format = boxes.first().textFormat;
@@ -1257,7 +1304,7 @@ private slots:
                 feedback->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
                 feedback->close();
             });
-            form_->SendFeedback1->trigger();
+            ui_.SendFeedback1->trigger();
             QCOMPARE(boxes.size(), 1);
             shown = boxes.first().text;
             format = boxes.first().textFormat;
@@ -1297,8 +1344,8 @@ private slots:
             }
             modalClass = QString::fromLatin1(modal->metaObject()->className());
             // The main window stays blocked: Verify does not run.
-            clickThroughWindow(form_->Button2);
-            mainWindowTookClick = !form_->Edit2->accessibleDescription().isEmpty();
+            clickThroughWindow(ui_.Button2);
+            mainWindowTookClick = !ui_.Edit2->accessibleDescription().isEmpty();
             // The notice is dragged by its picture and closed by its button.
             QWindow* window = notice->windowHandle();
             const QPoint grip = image->mapTo(notice, image->rect().center());
@@ -1318,8 +1365,8 @@ private slots:
         QCOMPARE(moved, QPoint(30, 20));
         QVERIFY2(closedWhileModal, qPrintable(modalClass));
         // The same click reaches the main window once the dialog is gone.
-        clickThroughWindow(form_->Button2);
-        QVERIFY(!form_->Edit2->accessibleDescription().isEmpty());
+        clickThroughWindow(ui_.Button2);
+        QVERIFY(!ui_.Edit2->accessibleDescription().isEmpty());
     }
 };
 

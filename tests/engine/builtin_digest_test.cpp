@@ -16,7 +16,7 @@ using namespace enginetest;
 
 namespace {
 
-std::string libraryHex(cryptolib::Kind kind, std::string_view data) {
+std::string libraryHex(Digest kind, std::string_view data) {
     EvpDigest digest(cryptolib::resolved(), kind);
     digest.update(data.data(), data.size());
     return digest.finishHex();
@@ -37,15 +37,15 @@ std::string builtInHex(Digest digest, std::string_view data, std::mt19937* cuts 
 
 struct Case {
     std::string name;
-    cryptolib::Kind kind;
+    Digest kind;
     Sha1::Path sha1Path;
 };
 
 std::vector<Case> cases() {
-    std::vector<Case> c{{"md5", cryptolib::Kind::Md5, Sha1::Path::Portable}};
+    std::vector<Case> c{{"md5", Digest::MD5, Sha1::Path::Portable}};
     for (Sha1::Path path : Sha1::availablePaths())
-        c.push_back({path == Sha1::Path::ShaNi ? "sha1_shani" : "sha1_portable",
-                     cryptolib::Kind::Sha1, path});
+        c.push_back(
+            {path == Sha1::Path::ShaNi ? "sha1_shani" : "sha1_portable", Digest::SHA1, path});
     return c;
 }
 
@@ -58,7 +58,7 @@ protected:
     void TearDown() override { useNoLibrary(); }
 
     std::string builtIn(std::string_view data, std::mt19937* cuts = nullptr) const {
-        if (GetParam().kind == cryptolib::Kind::Md5)
+        if (GetParam().kind == Digest::MD5)
             return builtInHex(Md5(), data, cuts);
         return builtInHex(Sha1(GetParam().sha1Path), data, cuts);
     }

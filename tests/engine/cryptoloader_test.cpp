@@ -59,18 +59,18 @@ TEST_F(CryptoLoader, shimWithoutSha512_loadsWithOnlySha512Unavailable) {
     ASSERT_TRUE(LoadOpenSSLLibrary());
     EXPECT_TRUE(TIdHashSHA256::IsAvailable());
     EXPECT_FALSE(TIdHashSHA512::IsAvailable());
-    EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+    EXPECT_EQ(hashAs(Digest::SHA256, "abc"), kSha256Abc);
 
     const ShimControls shim = shimControls();
     ASSERT_TRUE(shim.calls);
     const int before = shim.calls("EVP_DigestUpdate");
-    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
-    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
+    EXPECT_EQ(hashAs(Digest::MD5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Digest::SHA1, "abc"), kSha1Abc);
     EXPECT_EQ(shim.calls("EVP_DigestUpdate"), before + 2)
         << "MD5 and SHA-1 went through the library";
 
     try {
-        hashAs(Kind::Sha512, "abc");
+        hashAs(Digest::SHA512, "abc");
         ADD_FAILURE() << "no error";
     } catch (const DigestError& e) {
         EXPECT_STREQ(e.what(), "HashSHA512 isn't available!");
@@ -90,16 +90,16 @@ TEST_F(CryptoLoader, noLibraryAnywhere_builtInDigestsAndNoError) {
     EXPECT_FALSE(LoadOpenSSLLibrary());
     EXPECT_FALSE(TIdHashSHA256::IsAvailable());
     EXPECT_FALSE(TIdHashSHA512::IsAvailable());
-    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
-    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
-    EXPECT_EQ(hashAs(Kind::Crc32, "123456789"), "CBF43926");
+    EXPECT_EQ(hashAs(Digest::MD5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Digest::SHA1, "abc"), kSha1Abc);
+    EXPECT_EQ(hashAs(Digest::CRC32, "123456789"), "CBF43926");
 }
 
 TEST_F(CryptoLoader, missingRequiredEntryPoint_failsAndResolvesNothing) {
     setCryptoSearch(CryptoSearch{{kNoMd5Dir}, false});
     EXPECT_FALSE(LoadOpenSSLLibrary());
     EXPECT_FALSE(TIdHashSHA256::IsAvailable()) << "EVP_sha256 exists but the load failed";
-    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Digest::MD5, "abc"), kMd5Abc);
 }
 
 TEST_F(CryptoLoader, cryptoFileWithoutItsTlsFile_isNotUsed) {
@@ -130,9 +130,9 @@ TEST_F(CryptoLoader, loadTwiceUnloadTwiceAndUnloadWithoutLoad) {
     UnLoadOpenSSLLibrary();
     EXPECT_FALSE(TIdHashSHA256::IsAvailable());
     UnLoadOpenSSLLibrary();
-    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
+    EXPECT_EQ(hashAs(Digest::SHA1, "abc"), kSha1Abc);
     EXPECT_TRUE(LoadOpenSSLLibrary()) << "loads again after a release";
-    EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+    EXPECT_EQ(hashAs(Digest::SHA256, "abc"), kSha256Abc);
 }
 
 TEST_F(CryptoLoader, laterSeries_noGlobalCleanUpOrLegacyLocking) {
@@ -141,7 +141,7 @@ TEST_F(CryptoLoader, laterSeries_noGlobalCleanUpOrLegacyLocking) {
     ASSERT_TRUE(shim.calls);
     for (int job = 0; job < 2; ++job) {
         ASSERT_TRUE(LoadOpenSSLLibrary());
-        EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+        EXPECT_EQ(hashAs(Digest::SHA256, "abc"), kSha256Abc);
         UnLoadOpenSSLLibrary();
     }
     EXPECT_EQ(shim.calls("OPENSSL_cleanup"), 0);
@@ -163,8 +163,8 @@ TEST_F(CryptoLoader, series10_initialisesLocksAndCleansUp) {
     EXPECT_TRUE(TIdHashSHA256::IsAvailable());
     EXPECT_FALSE(TIdHashSHA512::IsAvailable());
 
-    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
-    EXPECT_EQ(hashAs(Kind::Sha256, "abc"), kSha256Abc);
+    EXPECT_EQ(hashAs(Digest::MD5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Digest::SHA256, "abc"), kSha256Abc);
     EXPECT_EQ(calls("locking callback"), 2) << "the library used our locks";
 
     UnLoadOpenSSLLibrary();
@@ -173,7 +173,7 @@ TEST_F(CryptoLoader, series10_initialisesLocksAndCleansUp) {
     EXPECT_EQ(calls("ERR_free_strings"), 1);
     EXPECT_EQ(calls("CRYPTO_cleanup_all_ex_data"), 1);
     EXPECT_EQ(calls("OPENSSL_cleanup"), 0);
-    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
+    EXPECT_EQ(hashAs(Digest::SHA1, "abc"), kSha1Abc);
     EXPECT_EQ(calls("locking callback"), 2) << "built-in SHA-1 after the release";
 }
 
@@ -223,22 +223,22 @@ TEST_P(LibraryCallFails, md5AndSha1FallBackOnlyWhenRefusedAtStart_otherwiseTheMe
     ASSERT_TRUE(shim.fail);
     shim.fail(GetParam().call);
     for (const auto& [kind, standard] :
-         {std::pair{Kind::Md5, kMd5Abc}, std::pair{Kind::Sha1, kSha1Abc}}) {
+         {std::pair{Digest::MD5, kMd5Abc}, std::pair{Digest::SHA1, kSha1Abc}}) {
         if (GetParam().builtInStandsIn) {
-            EXPECT_EQ(hashAs(kind, "abc"), standard) << kindName(kind);
+            EXPECT_EQ(hashAs(kind, "abc"), standard) << digestName(kind);
             continue;
         }
         try {
             hashAs(kind, "abc");
-            ADD_FAILURE() << kindName(kind) << ": no error";
+            ADD_FAILURE() << digestName(kind) << ": no error";
         } catch (const DigestError& e) {
-            EXPECT_STREQ(e.what(), GetParam().message) << kindName(kind);
+            EXPECT_STREQ(e.what(), GetParam().message) << digestName(kind);
         }
     }
     // SHA-256 has no built-in code: the failure always reaches the caller,
     // and only a refusal at the start is a DigestRefused.
     try {
-        hashAs(Kind::Sha256, "abc");
+        hashAs(Digest::SHA256, "abc");
         ADD_FAILURE() << "SHA256: no error";
     } catch (const DigestError& e) {
         EXPECT_STREQ(e.what(), GetParam().message);

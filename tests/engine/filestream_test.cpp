@@ -104,7 +104,7 @@ TEST(FileStream, symlinkToFileIsFollowed) {
     std::filesystem::create_symlink(target, link);
     FileStream stream(link);
     EXPECT_EQ(stream.size(), 9);
-    EXPECT_EQ(hashAs(Kind::Crc32, stream), "CBF43926");
+    EXPECT_EQ(hashAs(Digest::CRC32, stream), "CBF43926");
 }
 
 TEST(FileStream, seekAndReadAcrossTheEnd) {
@@ -182,13 +182,13 @@ TEST_P(ChangedWhileRead, digestReadsToTheNewEndAndTheIdentityDiffers) {
     TempDir dir;
     const std::string data = randomBytes(3 * kHashReadBlockSize, 30);
     const auto path = dir.write("changes.bin", data);
-    for (Kind kind : {Kind::Crc32, Kind::Md5, Kind::Sha1}) {
+    for (Digest kind : {Digest::CRC32, Digest::MD5, Digest::SHA1}) {
         dir.write("changes.bin", data);
         FileStream file(path);
         const FileIdentity atStart = file.identity();
         InterferingStream stream(file, [&] { GetParam().apply(path, data); });
-        EXPECT_EQ(hashAs(kind, stream), hashAs(kind, GetParam().covered(data))) << kindName(kind);
-        EXPECT_NE(file.identity(), atStart) << kindName(kind);
+        EXPECT_EQ(hashAs(kind, stream), hashAs(kind, GetParam().covered(data))) << digestName(kind);
+        EXPECT_NE(file.identity(), atStart) << digestName(kind);
     }
 }
 
@@ -202,7 +202,7 @@ TEST(FileStream, identityOfAnUnchangedFileStaysAfterReading) {
     FileStream file(dir.write("f", randomBytes(kHashReadBlockSize + 1, 33)));
     const FileIdentity atStart = file.identity();
     EXPECT_EQ(atStart.size, static_cast<std::int64_t>(kHashReadBlockSize + 1));
-    hashAs(Kind::Crc32, file);
+    hashAs(Digest::CRC32, file);
     EXPECT_EQ(file.identity(), atStart);
 }
 
@@ -223,13 +223,13 @@ TEST(FileStream, identityDiffersAfterOnlyTheModificationTimeChanged) {
 // mapped: reading it fails with EIO, a real read error on demand.
 TEST(FileStream, readErrorThrowsWithTheSystemsReason) {
     useNoLibrary();
-    for (Kind kind : {Kind::Crc32, Kind::Md5, Kind::Sha1}) {
+    for (Digest kind : {Digest::CRC32, Digest::MD5, Digest::SHA1}) {
         FileStream file("/proc/self/mem");
         try {
             hashAs(kind, file);
-            ADD_FAILURE() << kindName(kind) << ": no error";
+            ADD_FAILURE() << digestName(kind) << ": no error";
         } catch (const FileStreamError& e) {
-            EXPECT_STREQ(e.what(), "Cannot read the file: Input/output error") << kindName(kind);
+            EXPECT_STREQ(e.what(), "Cannot read the file: Input/output error") << digestName(kind);
         }
     }
 }
@@ -240,5 +240,6 @@ TEST(FileStream, abortedReadsEndTheDigestWithoutError) {
     const std::string data = randomBytes(2 * kHashReadBlockSize, 31);
     FileStream file(dir.write("f", data));
     InterferingStream stream(file, [&file] { file.abortReads(); });
-    EXPECT_EQ(hashAs(Kind::Sha1, stream), hashAs(Kind::Sha1, data.substr(0, kHashReadBlockSize)));
+    EXPECT_EQ(hashAs(Digest::SHA1, stream),
+              hashAs(Digest::SHA1, data.substr(0, kHashReadBlockSize)));
 }

@@ -1,5 +1,5 @@
 // Runs one hash job over the file named by its argument and prints what the
-// window would show: a line "<turn> <text>" per result step, then
+// window would show: a line "<digest's index in the table> <text>" per result step, then
 // "status <text>". The job tests start it as a separate process so that the
 // crypto library reads the configuration they give it in the environment.
 #include <QCoreApplication>
@@ -14,8 +14,8 @@ namespace {
 class PrintingView final : public HashJobView {
 public:
     void hashJobStarted() override {}
-    void hashJobResult(HashTurn turn, const QString& text) override {
-        std::printf("%d %s\n", static_cast<int>(turn), text.toUtf8().constData());
+    void hashJobResult(Digest digest, const QString& text) override {
+        std::printf("%zu %s\n", digestIndex(digest), text.toUtf8().constData());
     }
     void hashJobFinished(const QString& statusText) override {
         std::printf("status %s\n", statusText.toUtf8().constData());

@@ -29,22 +29,22 @@ constexpr int kJobTimeoutMs = 60000;
 // the order shown, and the status text once the finish step ran.
 class RecordingView final : public HashJobView {
 public:
-    std::array<QString, kHashTurnCount> fields;
-    QList<HashTurn> shown;
+    std::array<QString, kDigestCount> fields;
+    QList<Digest> shown;
     QString status;
     bool finished = false;
     // Runs on the UI thread inside a result step, while the worker waits.
-    std::function<void(HashTurn)> afterResult;
+    std::function<void(Digest)> afterResult;
 
-    QString field(HashTurn turn) const { return fields[static_cast<int>(turn)]; }
+    QString field(Digest digest) const { return fields[digestIndex(digest)]; }
 
     void hashJobStarted() override {}
-    void hashJobResult(HashTurn turn, const QString& text) override {
-        fields[static_cast<int>(turn)] = text;
+    void hashJobResult(Digest digest, const QString& text) override {
+        fields[digestIndex(digest)] = text;
         if (!text.isEmpty()) {
-            shown << turn;
+            shown << digest;
             if (afterResult) {
-                afterResult(turn);
+                afterResult(digest);
             }
         }
     }
@@ -63,18 +63,21 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
     return bytes;
 }
 
-// The five texts a job gives for `bytes` when every digest runs.
-std::array<QString, kHashTurnCount> expectedTexts(const QByteArray& bytes) {
-    return {expectedCrc32(bytes), expectedDigest(bytes, QCryptographicHash::Md5),
-            expectedDigest(bytes, QCryptographicHash::Sha1),
-            expectedDigest(bytes, QCryptographicHash::Sha256),
-            expectedDigest(bytes, QCryptographicHash::Sha512)};
+// The texts a job gives for `bytes` when every digest runs.
+std::array<QString, kDigestCount> expectedTexts(const QByteArray& bytes) {
+    std::array<QString, kDigestCount> texts;
+    texts[digestIndex(Digest::CRC32)] = expectedCrc32(bytes);
+    texts[digestIndex(Digest::MD5)] = expectedDigest(bytes, QCryptographicHash::Md5);
+    texts[digestIndex(Digest::SHA1)] = expectedDigest(bytes, QCryptographicHash::Sha1);
+    texts[digestIndex(Digest::SHA256)] = expectedDigest(bytes, QCryptographicHash::Sha256);
+    texts[digestIndex(Digest::SHA512)] = expectedDigest(bytes, QCryptographicHash::Sha512);
+    return texts;
 }
 
-void compareTexts(const std::array<QString, kHashTurnCount>& actual,
-                  const std::array<QString, kHashTurnCount>& expected) {
-    for (int turn = 0; turn < kHashTurnCount; ++turn) {
-        QCOMPARE(actual[turn], expected[turn]);
+void compareTexts(const std::array<QString, kDigestCount>& actual,
+                  const std::array<QString, kDigestCount>& expected) {
+    for (std::size_t i = 0; i < kDigestCount; ++i) {
+        QCOMPARE(actual[i], expected[i]);
     }
 }
 
@@ -85,7 +88,7 @@ const QRegularExpression& elapsedStatus() {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(HashTurn)
+Q_DECLARE_METATYPE(Digest)
 
 class HashJobTest : public QObject {
     Q_OBJECT
@@ -117,25 +120,25 @@ private slots:
     }
 
     void fileChangedBetweenPasses_failsAndNoDigestStays_data() {
-        QTest::addColumn<HashTurn>("changedAfter");
+        QTest::addColumn<Digest>("changedAfter");
         QTest::addColumn<QString>("change");
-        QTest::newRow("truncated after CRC-32") << HashTurn::CRC32 << "truncate";
-        QTest::newRow("appended after MD5") << HashTurn::MD5 << "append";
-        QTest::newRow("emptied after SHA-1") << HashTurn::SHA1 << "empty";
-        QTest::newRow("same size rewritten after SHA-256") << HashTurn::SHA256 << "rewrite";
+        QTest::newRow("truncated after CRC-32") << Digest::CRC32 << "truncate";
+        QTest::newRow("appended after MD5") << Digest::MD5 << "append";
+        QTest::newRow("emptied after SHA-1") << Digest::SHA1 << "empty";
+        QTest::newRow("same size rewritten after SHA-256") << Digest::SHA256 << "rewrite";
     }
 
     // Result steps run while the worker waits, so a change made in one lands
     // exactly between two passes.
     void fileChangedBetweenPasses_failsAndNoDigestStays() {
-        QFETCH(HashTurn, changedAfter);
+        QFETCH(Digest, changedAfter);
         QFETCH(QString, change);
         const QByteArray content = randomBytes(3 << 20, 2);
         const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.bin"), content);
         RecordingView view;
         bool changed = false;
-        view.afterResult = [&](HashTurn turn) {
-            if (turn != changedAfter || changed) {
+        view.afterResult = [&](Digest digest) {
+            if (digest != changedAfter || changed) {
                 return;
             }
             changed = true;
@@ -161,11 +164,11 @@ private slots:
         QVERIFY(runJob(view, file));
         QVERIFY(changed);
         QCOMPARE(view.status, QStringLiteral("Error: the file changed while it was read"));
-        for (int turn = 0; turn < kHashTurnCount; ++turn) {
-            QVERIFY2(view.fields[turn].isEmpty(), qPrintable(view.fields[turn]));
+        for (const QString& text : view.fields) {
+            QVERIFY2(text.isEmpty(), qPrintable(text));
         }
         // The pass that read the changed file was never shown.
-        QCOMPARE(view.shown.size(), static_cast<int>(changedAfter) + 1);
+        QCOMPARE(view.shown.size(), qsizetype(digestIndex(changedAfter)) + 1);
     }
 
 #ifdef Q_OS_LINUX
@@ -225,13 +228,11 @@ private slots:
         }
         RunnerOutput shown;
         runRunner(runnerBesideTests(), file, environment, QDir::currentPath(), shown);
-        std::array<QString, kHashTurnCount> expected = expectedTexts(content);
+        std::array<QString, kDigestCount> expected = expectedTexts(content);
         if (refused) {
             // MD5 and SHA-1 run on the built-in code; SHA-2 has none.
-            expected[static_cast<int>(HashTurn::SHA256)] =
-                QStringLiteral("EVP_DigestInit_ex error");
-            expected[static_cast<int>(HashTurn::SHA512)] =
-                QStringLiteral("EVP_DigestInit_ex error");
+            expected[digestIndex(Digest::SHA256)] = QStringLiteral("EVP_DigestInit_ex error");
+            expected[digestIndex(Digest::SHA512)] = QStringLiteral("EVP_DigestInit_ex error");
         }
         QVERIFY2(elapsedStatus().match(shown.status).hasMatch(), qPrintable(shown.status));
         compareTexts(shown.fields, expected);
@@ -259,11 +260,9 @@ private slots:
 
         RunnerOutput shown;
         runRunner(runner, file, QProcessEnvironment::systemEnvironment(), alone, shown);
-        std::array<QString, kHashTurnCount> expected = expectedTexts(content);
-        expected[static_cast<int>(HashTurn::SHA256)] =
-            QStringLiteral("HashSHA256 isn't available!");
-        expected[static_cast<int>(HashTurn::SHA512)] =
-            QStringLiteral("HashSHA512 isn't available!");
+        std::array<QString, kDigestCount> expected = expectedTexts(content);
+        expected[digestIndex(Digest::SHA256)] = QStringLiteral("HashSHA256 isn't available!");
+        expected[digestIndex(Digest::SHA512)] = QStringLiteral("HashSHA512 isn't available!");
         QVERIFY2(elapsedStatus().match(shown.status).hasMatch(), qPrintable(shown.status));
         compareTexts(shown.fields, expected);
     }
@@ -271,7 +270,7 @@ private slots:
 
 private:
     struct RunnerOutput {
-        std::array<QString, kHashTurnCount> fields;
+        std::array<QString, kDigestCount> fields;
         QString status;
     };
 
@@ -301,7 +300,7 @@ private:
             if (key == QLatin1String("status")) {
                 output.status = text;
             } else {
-                output.fields[key.toInt()] = text;
+                output.fields[key.toUInt()] = text;
             }
         }
     }

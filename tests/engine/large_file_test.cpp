@@ -36,7 +36,7 @@ TEST(LargeFile, over4GiBIsHashedWhole) {
     ASSERT_NE(independent, nullptr);
 
     FileStream stream(path);
-    const std::string ours = hashAs(Kind::Crc32, stream);
+    const std::string ours = hashAs(Digest::CRC32, stream);
     EXPECT_EQ(stream.position(), size);
 
     char expected[16] = {};

@@ -12,12 +12,10 @@ using namespace enginetest;
 
 namespace {
 
-const Kind kAllKinds[] = {Kind::Crc32, Kind::Md5, Kind::Sha1, Kind::Sha256, Kind::Sha512};
-
-class StreamPosition : public testing::TestWithParam<Kind> {
+class StreamPosition : public testing::TestWithParam<Digest> {
 protected:
     void SetUp() override {
-        if (!useSystemLibrary() && (GetParam() == Kind::Sha256 || GetParam() == Kind::Sha512))
+        if (!useSystemLibrary() && (GetParam() == Digest::SHA256 || GetParam() == Digest::SHA512))
             GTEST_SKIP() << "the system has no libcrypto";
     }
     void TearDown() override { useNoLibrary(); }
@@ -51,9 +49,9 @@ TEST_P(StreamPosition, fileRewoundToZeroIsHashedWholeAgain) {
     EXPECT_EQ(first, hashAs(GetParam(), data));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, StreamPosition, testing::ValuesIn(kAllKinds),
-                         [](const testing::TestParamInfo<Kind>& info) {
-                             return kindName(info.param);
+INSTANTIATE_TEST_SUITE_P(AllDigests, StreamPosition, testing::ValuesIn(allDigests()),
+                         [](const testing::TestParamInfo<Digest>& info) {
+                             return digestName(info.param);
                          });
 
 // Sizes one below, at and above one and two read blocks: every kind through
@@ -68,20 +66,20 @@ TEST(ReadBlockBoundaries, fileDigestsMatchAcrossBlockEdges) {
         const auto path = dir.write("edge.bin", data);
         char crc[9];
         std::snprintf(crc, sizeof crc, "%08X", referenceCrc32(data));
-        for (Kind kind : kAllKinds) {
-            if (!haveLibrary && (kind == Kind::Sha256 || kind == Kind::Sha512))
+        for (Digest kind : allDigests()) {
+            if (!haveLibrary && (kind == Digest::SHA256 || kind == Digest::SHA512))
                 continue;
             useSystemLibrary();
             FileStream withLibrary(path);
             const std::string expected = hashAs(kind, withLibrary);
-            EXPECT_EQ(expected, hashAs(kind, data)) << kindName(kind) << " " << size;
+            EXPECT_EQ(expected, hashAs(kind, data)) << digestName(kind) << " " << size;
             useNoLibrary();
-            if (kind == Kind::Crc32) {
+            if (kind == Digest::CRC32) {
                 EXPECT_EQ(expected, crc) << size;
             }
-            if (kind == Kind::Md5 || kind == Kind::Sha1 || kind == Kind::Crc32) {
+            if (kind == Digest::MD5 || kind == Digest::SHA1 || kind == Digest::CRC32) {
                 FileStream builtIn(path);
-                EXPECT_EQ(hashAs(kind, builtIn), expected) << kindName(kind) << " " << size;
+                EXPECT_EQ(hashAs(kind, builtIn), expected) << digestName(kind) << " " << size;
             }
         }
     }

@@ -3,47 +3,31 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/memorystream.h"
 #include "engine/opensslloader.h"
 
 namespace enginetest {
 
-std::string kindName(Kind kind) {
-    switch (kind) {
-        case Kind::Crc32:
-            return "CRC32";
-        case Kind::Md5:
-            return "MD5";
-        case Kind::Sha1:
-            return "SHA1";
-        case Kind::Sha256:
-            return "SHA256";
-        case Kind::Sha512:
-            return "SHA512";
-    }
-    return "?";
+std::vector<Digest> allDigests() {
+    std::vector<Digest> digests;
+    for (const DigestFacts& facts : kDigests)
+        digests.push_back(facts.digest);
+    return digests;
 }
 
-std::string hashAs(Kind kind, Stream& stream) {
-    switch (kind) {
-        case Kind::Crc32:
-            return TIdHashCRC32().HashStreamAsHex(stream);
-        case Kind::Md5:
-            return TIdHashMessageDigest5().HashStreamAsHex(stream);
-        case Kind::Sha1:
-            return TIdHashSHA1().HashStreamAsHex(stream);
-        case Kind::Sha256:
-            return TIdHashSHA256().HashStreamAsHex(stream);
-        case Kind::Sha512:
-            return TIdHashSHA512().HashStreamAsHex(stream);
-    }
-    throw std::logic_error("kind");
+std::string digestName(Digest digest) {
+    return std::string(factsOf(digest).settingsKey);
 }
 
-std::string hashAs(Kind kind, std::string_view bytes) {
+std::string hashAs(Digest digest, Stream& stream) {
+    return makeIdHash(digest)->HashStreamAsHex(stream);
+}
+
+std::string hashAs(Digest digest, std::string_view bytes) {
     MemoryStream stream(bytes);
-    return hashAs(kind, stream);
+    return hashAs(digest, stream);
 }
 
 std::string randomBytes(std::size_t size, std::uint32_t seed) {

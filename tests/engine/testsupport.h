@@ -5,16 +5,20 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/digest.h"
 #include "engine/idhash.h"
 
 namespace enginetest {
 
-enum class Kind { Crc32, Md5, Sha1, Sha256, Sha512 };
-std::string kindName(Kind kind);
-// A fresh digest object of `kind` over `stream`.
-std::string hashAs(Kind kind, Stream& stream);
-std::string hashAs(Kind kind, std::string_view bytes);
+// Every digest, in the table's order.
+std::vector<Digest> allDigests();
+// The digest's settings key ("SHA256"), which is also a valid test name.
+std::string digestName(Digest digest);
+// A fresh digest object of `digest` over `stream`.
+std::string hashAs(Digest digest, Stream& stream);
+std::string hashAs(Digest digest, std::string_view bytes);
 
 // Deterministic pseudo-random bytes.
 std::string randomBytes(std::size_t size, std::uint32_t seed);

@@ -88,8 +88,8 @@ void SettingsTests::readsValues() {
 
     const AppSettings settings(fsPath(dir.path()));
     QCOMPARE(settings.letterCase() == LetterCase::Upper, upper);
-    for (int i = 0; i < kHashAlgorithmCount; ++i) {
-        QCOMPARE(settings.isEnabled(static_cast<HashAlgorithm>(i)), enabled.at(i) == '1');
+    for (int i = 0; i < static_cast<int>(kDigestCount); ++i) {
+        QCOMPARE(settings.isEnabled(static_cast<Digest>(i)), enabled.at(i) == '1');
     }
 }
 
@@ -97,7 +97,7 @@ void SettingsTests::noFile_defaultsAndNothingWritten() {
     QTemporaryDir dir;
     const AppSettings settings(fsPath(dir.path()));
     QCOMPARE(settings.letterCase(), LetterCase::Lower);
-    QVERIFY(settings.isEnabled(HashAlgorithm::SHA512));
+    QVERIFY(settings.isEnabled(Digest::SHA512));
     QVERIFY(!QFile::exists(dir.filePath("settings.ini")));
 }
 
@@ -105,14 +105,14 @@ void SettingsTests::firstChanges_writeExactBytes() {
     QTemporaryDir dir;
     AppSettings settings(fsPath(dir.path()));
     settings.storeLetterCase(LetterCase::Upper);
-    settings.storeEnabled(HashAlgorithm::MD5, false);
+    settings.storeEnabled(Digest::MD5, false);
     QCOMPARE(readAll(dir.filePath("settings.ini")),
              kBom + "[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n\r\n");
 
     // A later run reads back what was written.
     const AppSettings again(fsPath(dir.path()));
     QCOMPARE(again.letterCase(), LetterCase::Upper);
-    QVERIFY(!again.isEnabled(HashAlgorithm::MD5));
+    QVERIFY(!again.isEnabled(Digest::MD5));
 }
 
 void SettingsTests::rewriteKeepsUnknownKeys() {
@@ -120,7 +120,7 @@ void SettingsTests::rewriteKeepsUnknownKeys() {
     writeAll(dir.filePath("settings.ini"),
              "[Window]\nLeft=10\n\n[Settings]\nExtra=keep me\nMD5=OFF\n");
     AppSettings settings(fsPath(dir.path()));
-    settings.storeEnabled(HashAlgorithm::MD5, true);
+    settings.storeEnabled(Digest::MD5, true);
     QCOMPARE(readAll(dir.filePath("settings.ini")),
              kBom + "[Window]\r\nLeft=10\r\n\r\n[Settings]\r\nExtra=keep me\r\nMD5=ON\r\n\r\n");
 }
@@ -144,7 +144,7 @@ void SettingsTests::failedWrite_keepsValueAndNamesFile() {
 void SettingsTests::deleteFile_removesIt() {
     QTemporaryDir dir;
     AppSettings settings(fsPath(dir.path()));
-    settings.storeEnabled(HashAlgorithm::CRC32, false);
+    settings.storeEnabled(Digest::CRC32, false);
     QVERIFY(QFile::exists(dir.filePath("settings.ini")));
     settings.deleteFile();
     QVERIFY(!QFile::exists(dir.filePath("settings.ini")));
@@ -161,21 +161,19 @@ void SettingsTests::report_beforeAnyFile() {
 }
 
 void SettingsTests::report_withResults() {
-    const HashReportFields fields{QStringLiteral("/tmp/a b.txt"),
-                                  QStringLiteral("9 bytes"),
-                                  QStringLiteral("cbf43926"),
-                                  QStringLiteral("m"),
-                                  QStringLiteral("s1"),
-                                  QStringLiteral("hashsha256 isn't available!"),
-                                  QString()};
+    HashReportFields fields{QStringLiteral("/tmp/a b.txt"), QStringLiteral("9 bytes"), {}};
+    fields.digests[digestIndex(Digest::CRC32)] = QStringLiteral("cbf43926");
+    fields.digests[digestIndex(Digest::MD5)] = QStringLiteral("m");
+    fields.digests[digestIndex(Digest::SHA1)] = QStringLiteral("s1");
+    fields.digests[digestIndex(Digest::SHA256)] = QStringLiteral("hashsha256 isn't available!");
     const QStringList lines = buildHashReport(fields).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 21);  // 20 lines and the empty rest after the last CR LF
     QCOMPARE(lines.at(1), fields.path);
     QCOMPARE(lines.at(4), fields.size);
-    QCOMPARE(lines.at(7), fields.crc32);
-    QCOMPARE(lines.at(10), fields.md5);
-    QCOMPARE(lines.at(13), fields.sha1);
-    QCOMPARE(lines.at(16), fields.sha256);
+    QCOMPARE(lines.at(7), fields.digests[digestIndex(Digest::CRC32)]);
+    QCOMPARE(lines.at(10), fields.digests[digestIndex(Digest::MD5)]);
+    QCOMPARE(lines.at(13), fields.digests[digestIndex(Digest::SHA1)]);
+    QCOMPARE(lines.at(16), fields.digests[digestIndex(Digest::SHA256)]);
     QCOMPARE(lines.at(18), QStringLiteral("SHA-512:"));
     QCOMPARE(lines.at(19), QString());
     QCOMPARE(lines.at(20), QString());
@@ -184,8 +182,7 @@ void SettingsTests::report_withResults() {
 void SettingsTests::export_writesUtf8WithoutBomAndCrLf() {
     QTemporaryDir dir;
     const QString path = QString::fromUtf8("/tmp/Ünïcödé файл.bin");
-    const QString report =
-        buildHashReport({path, QStringLiteral("1,024 bytes"), {}, {}, {}, {}, {}});
+    const QString report = buildHashReport({path, QStringLiteral("1,024 bytes"), {}});
     const QString target = dir.filePath(QString::fromUtf8("rapor ö.txt"));
     exportHashReport(target, report);
     const QByteArray bytes = readAll(target);

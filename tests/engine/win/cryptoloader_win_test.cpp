@@ -85,11 +85,11 @@ TEST_P(SeriesNames, loadsResolvesAndReleases) {
         EXPECT_TRUE(TIdHashSHA256::IsAvailable());
         EXPECT_EQ(TIdHashSHA512::IsAvailable(), c.hasSha512);
 
-        EXPECT_EQ(hashAs(Kind::Md5, "abc"), fakeAbc("05", 16));
-        EXPECT_EQ(hashAs(Kind::Sha1, "abc"), fakeAbc("01", 20));
-        EXPECT_EQ(hashAs(Kind::Sha256, "abc"), fakeAbc("32", 32));
+        EXPECT_EQ(hashAs(Digest::MD5, "abc"), fakeAbc("05", 16));
+        EXPECT_EQ(hashAs(Digest::SHA1, "abc"), fakeAbc("01", 20));
+        EXPECT_EQ(hashAs(Digest::SHA256, "abc"), fakeAbc("32", 32));
         if (c.hasSha512) {
-            EXPECT_EQ(hashAs(Kind::Sha512, "abc"), fakeAbc("64", 64));
+            EXPECT_EQ(hashAs(Digest::SHA512, "abc"), fakeAbc("64", 64));
         }
         EXPECT_EQ(fakeCalls(crypto, c.contextCall), c.hasSha512 ? 4 : 3);
         EXPECT_EQ(fakeCalls(crypto, "OPENSSL_cleanup"), 0);
@@ -98,7 +98,7 @@ TEST_P(SeriesNames, loadsResolvesAndReleases) {
         EXPECT_FALSE(isLoaded(crypto)) << "the DLL stayed in the process";
         EXPECT_FALSE(isLoaded(ssl));
         EXPECT_FALSE(TIdHashSHA256::IsAvailable());
-        EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc) << "built-in after the release";
+        EXPECT_EQ(hashAs(Digest::MD5, "abc"), kMd5Abc) << "built-in after the release";
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(WinCryptoLoader, laterSeriesAskForInitialisationOnce) {
     ASSERT_TRUE(LoadOpenSSLLibrary());
     ASSERT_TRUE(LoadOpenSSLLibrary());
     EXPECT_EQ(fakeCalls(crypto, "OPENSSL_init_crypto"), 1);
-    hashAs(Kind::Sha256, "abc");
+    hashAs(Digest::SHA256, "abc");
     EXPECT_EQ(fakeCalls(crypto, "EVP_MD_CTX_free"), fakeCalls(crypto, "EVP_MD_CTX_new"));
 }
 
@@ -129,7 +129,7 @@ TEST_F(WinCryptoLoader, missingRequiredEntryPoint_loadFails) {
     setCryptoSearch(CryptoSearch{{fixture("nomd5")}, false});
     EXPECT_FALSE(LoadOpenSSLLibrary());
     EXPECT_FALSE(TIdHashSHA256::IsAvailable()) << "EVP_sha256 exists but the load failed";
-    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Digest::MD5, "abc"), kMd5Abc);
 }
 
 TEST_F(WinCryptoLoader, newerSeriesIsPreferredInOneFolder) {
@@ -163,7 +163,7 @@ TEST_P(FilesNotUsed, loadFindsNothing) {
     setCryptoSearch(CryptoSearch{{scratch.path()}, false});
     EXPECT_FALSE(LoadOpenSSLLibrary());
     EXPECT_FALSE(TIdHashSHA256::IsAvailable());
-    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
+    EXPECT_EQ(hashAs(Digest::SHA1, "abc"), kSha1Abc);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,13 +180,13 @@ TEST_F(WinCryptoLoader, noOpenSslDll_builtInDigestsAndNoSha2) {
     EXPECT_FALSE(LoadOpenSSLLibrary());
     EXPECT_FALSE(TIdHashSHA256::IsAvailable());
     EXPECT_FALSE(TIdHashSHA512::IsAvailable());
-    EXPECT_EQ(hashAs(Kind::Md5, "abc"), kMd5Abc);
-    EXPECT_EQ(hashAs(Kind::Sha1, "abc"), kSha1Abc);
-    for (const auto& [kind, message] : {std::pair{Kind::Sha256, "HashSHA256 isn't available!"},
-                                        std::pair{Kind::Sha512, "HashSHA512 isn't available!"}}) {
+    EXPECT_EQ(hashAs(Digest::MD5, "abc"), kMd5Abc);
+    EXPECT_EQ(hashAs(Digest::SHA1, "abc"), kSha1Abc);
+    for (const auto& [kind, message] : {std::pair{Digest::SHA256, "HashSHA256 isn't available!"},
+                                        std::pair{Digest::SHA512, "HashSHA512 isn't available!"}}) {
         try {
             hashAs(kind, "abc");
-            ADD_FAILURE() << kindName(kind) << ": no error";
+            ADD_FAILURE() << digestName(kind) << ": no error";
         } catch (const DigestError& e) {
             EXPECT_STREQ(e.what(), message);
         }
@@ -199,5 +199,5 @@ TEST_F(WinCryptoLoader, filesPlacedBetweenLoadsTakeEffectAtTheNextLoad) {
     for (const char* name : {"libcrypto-1_1-x64.dll", "libssl-1_1-x64.dll"})
         fs::copy_file(fixture("v11") / name, scratch.path() / name);
     EXPECT_TRUE(LoadOpenSSLLibrary());
-    EXPECT_EQ(hashAs(Kind::Sha256, "abc"), fakeAbc("32", 32));
+    EXPECT_EQ(hashAs(Digest::SHA256, "abc"), fakeAbc("32", 32));
 }

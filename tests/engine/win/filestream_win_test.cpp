@@ -82,7 +82,7 @@ TEST(WinFileStream, othersMayReadAndWriteWhileOpen) {
     EXPECT_EQ(stream.size(), 7);
     EXPECT_EQ(readAll(stream), "abcdefg") << "the stream sees the other handle's writes";
     stream.seek(0);
-    EXPECT_EQ(hashAs(Kind::Crc32, stream), hashAs(Kind::Crc32, "abcdefg"));
+    EXPECT_EQ(hashAs(Digest::CRC32, stream), hashAs(Digest::CRC32, "abcdefg"));
 }
 
 TEST(WinFileStream, deleteRenameAndExclusiveOpenAreRefusedWhileOpen) {
@@ -198,7 +198,7 @@ TEST(WinFileStream, identityOfAnUnchangedFileStaysAfterReadingToTheEnd) {
     const FileIdentity atStart = stream.identity();
     EXPECT_EQ(atStart.size, 9);
     EXPECT_NE(atStart.file, 0u);
-    EXPECT_EQ(hashAs(Kind::Crc32, stream), "CBF43926");
+    EXPECT_EQ(hashAs(Digest::CRC32, stream), "CBF43926");
     char byte = 0;
     EXPECT_EQ(stream.read(&byte, 1), 0u) << "a read at the end is no error";
     EXPECT_EQ(stream.identity(), atStart);
