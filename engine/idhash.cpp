@@ -10,7 +10,6 @@
 #include "engine/internal/evpdigest.h"
 #include "engine/internal/md5.h"
 #include "engine/internal/sha1.h"
-#include "engine/memorystream.h"
 
 namespace {
 

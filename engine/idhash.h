@@ -34,7 +34,7 @@ public:
     using DigestError::DigestError;
 };
 
-// The size of the reads that feed every digest (one reused buffer per thread).
+// The size of the reads that feed every digest (one buffer for each digest call).
 inline constexpr std::size_t kHashReadBlockSize = 256 * 1024;
 
 class TIdHash {
