@@ -1,6 +1,7 @@
 #include "app/filename.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <system_error>
 
@@ -14,7 +15,8 @@ std::filesystem::path nativeFileName(const QString& name) {
 
 QString displayFileName(const std::filesystem::path& name) {
 #ifdef _WIN32
-    return QString::fromStdWString(name.native());
+    // Dialogs and dropped URLs spell names with "/"; Windows users read "\".
+    return QDir::toNativeSeparators(QString::fromStdWString(name.native()));
 #else
     return QFile::decodeName(QByteArray::fromStdString(name.native()));
 #endif

@@ -13,7 +13,9 @@
 // such as a path typed or built by the program).
 std::filesystem::path nativeFileName(const QString& name);
 
-// The name as text for the window; a byte that is not UTF-8 shows as U+FFFD.
+// The name as text for the window, with the system's own folder separator
+// ("\" on Windows, where "/" also works); a byte that is not UTF-8 shows as
+// U+FFFD.
 QString displayFileName(const std::filesystem::path& name);
 
 // The local file a "file:" URL names, from its percent-encoded bytes (Qt's

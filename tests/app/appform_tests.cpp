@@ -140,6 +140,9 @@ private:
     QStringList openedAddresses_;
 
     QString path(const QString& name) const { return dir_->filePath(name); }
+    // A file's name as the window shows it: with "\" on Windows, however
+    // the name was spelled when the file was taken.
+    static QString shownName(const QString& file) { return QDir::toNativeSeparators(file); }
     QWidget* child(const QString& name) const { return form_->findChild<QWidget*>(name); }
     QAction* action(const QString& name) const { return form_->findChild<QAction*>(name); }
 
@@ -397,7 +400,8 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         QVERIFY(waitIdle());
-        QCOMPARE(ui_.Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
+        QCOMPARE(ui_.Edit1->text(),
+                 taken.isEmpty() ? QStringLiteral("[None]") : shownName(path(taken)));
         QCOMPARE(ui_.Edit2->text().isEmpty(), taken.isEmpty());
         QCOMPARE(form_->focusWidget(), ui_.MemoHash);
     }
@@ -427,7 +431,8 @@ private slots:
         }
         sendDrop(urls);
         QVERIFY(waitIdle());
-        QCOMPARE(ui_.Edit1->text(), taken.isEmpty() ? QStringLiteral("[None]") : path(taken));
+        QCOMPARE(ui_.Edit1->text(),
+                 taken.isEmpty() ? QStringLiteral("[None]") : shownName(path(taken)));
         QCOMPARE(ui_.Edit2->text(),
                  taken.isEmpty() ? QString() : shownCrc32(taken.left(3).toLatin1()));
         QCOMPARE(beeps_, 0);
@@ -477,7 +482,7 @@ private slots:
         QCOMPARE(ui_.Edit4->text(), shownDigest(dropped, QCryptographicHash::Sha256));
         QCOMPARE(ui_.Edit7->text(), QStringLiteral("%1 bytes").arg(dropped.size()));
 #ifdef _WIN32
-        QCOMPARE(ui_.Edit1->text(), QString::fromUtf8(path));  // named from UTF-8
+        QCOMPARE(ui_.Edit1->text(), shownName(QString::fromUtf8(path)));  // named from UTF-8
 #else
         QCOMPARE(ui_.Edit1->text(), QFile::decodeName(path));
 #endif
@@ -492,7 +497,7 @@ private slots:
         QVERIFY(!ui_.Button3->isEnabled());
         sendDrop({QUrl::fromLocalFile(two)});
         QCOMPARE(beeps_, 1);
-        QCOMPARE(ui_.Edit1->text(), one);
+        QCOMPARE(ui_.Edit1->text(), shownName(one));
         QVERIFY(waitIdle());
         QCOMPARE(ui_.Edit2->text(), shownCrc32("one"));
     }
@@ -527,7 +532,7 @@ private slots:
                                     : writeTestFile(dir, QStringLiteral("f.bin"), content);
         form_->Ekle(file);
         QVERIFY(waitIdle());
-        QCOMPARE(ui_.Edit1->text(), file);
+        QCOMPARE(ui_.Edit1->text(), shownName(file));
         QCOMPARE(ui_.Edit7->text(), sizeText);
         QCOMPARE(ui_.Edit2->text(), shownCrc32(content));
         QCOMPARE(ui_.Edit6->text(), shownDigest(content, QCryptographicHash::Md5));
@@ -811,7 +816,7 @@ private slots:
         QVERIFY(waitIdle());
         QCOMPARE(dialogs, 1);
         QCOMPARE(beeps_, 0);
-        QCOMPARE(ui_.Edit1->text(), cancel ? QStringLiteral("[None]") : file);
+        QCOMPARE(ui_.Edit1->text(), cancel ? QStringLiteral("[None]") : shownName(file));
         QCOMPARE(ui_.Edit2->text(), cancel ? QString() : shownCrc32("abc"));
     }
 
@@ -997,7 +1002,7 @@ private slots:
         QCOMPARE(ui_.Edit5->toPlainText(), QStringLiteral("HASHSHA512 ISN'T AVAILABLE!"));
         QCOMPARE(ui_.MemoHash->toPlainText(), QStringLiteral("PASTED ABC"));
         QCOMPARE(ui_.Edit1->text(),
-                 path(QStringLiteral("f.txt")));  // path and size are not governed
+                 shownName(path(QStringLiteral("f.txt"))));  // path and size are not governed
         ui_.Lowercase1->trigger();
         QCOMPARE(ui_.Edit3->text(), shownDigest(content, QCryptographicHash::Sha1));
         QCOMPARE(ui_.Edit4->text(), QStringLiteral("hashsha256 isn't available!"));
@@ -1091,7 +1096,7 @@ private slots:
             const auto shown = [upper](const QString& text) {
                 return upper ? text.toUpper() : text.toLower();
             };
-            expected = QStringLiteral("File:\r\n") + file +
+            expected = QStringLiteral("File:\r\n") + shownName(file) +
                        QStringLiteral("\r\n\r\nFile Size:\r\n6 bytes\r\n\r\n") +
                        QStringLiteral("CRC-32:\r\n") + shown(expectedCrc32(content)) +
                        QStringLiteral("\r\n\r\n") + QStringLiteral("MD5:\r\n") +

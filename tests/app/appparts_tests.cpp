@@ -1,5 +1,6 @@
-// The plain pieces the main window is made of: command-line joining, size and
-// elapsed-time text, and the fields that force a letter case.
+// The plain pieces the main window is made of: command-line joining, file
+// names as shown, size and elapsed-time text, and the fields that force a
+// letter case.
 #include <QApplication>
 #include <QClipboard>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 
 #include "app/casefields.h"
 #include "app/commandline.h"
+#include "app/filename.h"
 #include "app/sizetext.h"
 #include "engine/hashjob.h"
 #include "tests/fixtures/testfiles.h"
@@ -153,6 +155,33 @@ private slots:
         if (file) {
             QCOMPARE(bytesOf(file->native()), folder + '/' + taken);
         }
+    }
+
+    // On POSIX a "\" is part of a name and is shown as it is; on Windows
+    // every "/" that a dialog or a URL gave is shown as "\".
+    void displayFileName_data() {
+        QTest::addColumn<QByteArray>("name");  // as in commandLineFile's table
+        QTest::addColumn<QString>("shown");
+#ifdef _WIN32
+        QTest::newRow("forward slashes")
+            << QByteArray("C:/Users/me/notes.txt") << QStringLiteral("C:\\Users\\me\\notes.txt");
+        QTest::newRow("mixed, on a share") << QByteArray("\\\\server/share\\a/b.txt")
+                                           << QStringLiteral("\\\\server\\share\\a\\b.txt");
+        QTest::newRow("a character outside the BMP")
+            << QByteArray("C:/\xf0\x9f\x93\x84.txt")
+            << QString::fromUtf8("C:\\\xf0\x9f\x93\x84.txt");
+#else
+        QTest::newRow("a backslash is part of the name")
+            << QByteArray("/tmp/a\\b.txt") << QStringLiteral("/tmp/a\\b.txt");
+        QTest::newRow("a byte that is not UTF-8")
+            << QByteArray("/tmp/\xff.bin") << QString::fromUtf8("/tmp/\xef\xbf\xbd.bin");
+#endif
+    }
+
+    void displayFileName() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QCOMPARE(::displayFileName(nativeArguments({name}).front()), shown);
     }
 
     void sizeText_data() {
