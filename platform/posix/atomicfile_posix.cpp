@@ -60,7 +60,9 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target;
-        temporary += "." + std::to_string(random() % 1000000000u) + ".tmp";
+        temporary += '.';
+        temporary += std::to_string(random() % 1000000000u);
+        temporary += ".tmp";
         // 0666 less the umask, as a file the user saves normally gets.
         const int fd =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
