@@ -1,15 +1,11 @@
 #include "engine/idhash.h"
 
 #include <memory>
-#include <optional>
-#include <utility>
 
 #include "engine/hextext.h"
-#include "engine/internal/crc32.h"
 #include "engine/internal/cryptolib.h"
-#include "engine/internal/evpdigest.h"
 #include "engine/internal/md5.h"
-#include "engine/internal/sha1.h"
+#include "engine/internal/runningdigest.h"
 
 namespace {
 
@@ -35,64 +31,25 @@ void consume(Stream& stream, Feed&& feed) {
     }
 }
 
-std::string hashThroughLibrary(const cryptolib::Functions& f, Digest which, Stream& stream) {
-    EvpDigest digest(f, which);
-    consume(stream, [&digest](const unsigned char* p, std::size_t n) { digest.update(p, n); });
-    return digest.finishHex();
-}
-
-// A digest with no built-in code: the library's or none.
-std::string hashLibraryOnly(Digest which, const char* unavailable, Stream& stream) {
-    const cryptolib::Functions f = cryptolib::resolved();
-    if (!f.offers(which))
-        throw DigestUnavailable(unavailable);
-    return hashThroughLibrary(f, which, stream);
-}
-
-template <typename BuiltIn>
-std::string hashBuiltIn(BuiltIn digest, Stream& stream) {
-    consume(stream, [&digest](const unsigned char* p, std::size_t n) { digest.update(p, n); });
-    const auto bytes = digest.finish();
-    return hexText(bytes.data(), bytes.size());
-}
-
-// The library's code when it offers the digest and agrees to start it, else
-// the built-in code. A refusal comes before any byte is read, so the
-// built-in digest starts from the same position.
-template <typename BuiltIn>
-std::string hashPreferringLibrary(Digest which, BuiltIn builtIn, Stream& stream) {
-    const cryptolib::Functions f = cryptolib::resolved();
-    if (f.offers(which)) {
-        std::optional<EvpDigest> digest;
-        try {
-            digest.emplace(f, which);
-        } catch (const DigestRefused&) {
-        }
-        if (digest) {
-            consume(stream,
-                    [&digest](const unsigned char* p, std::size_t n) { digest->update(p, n); });
-            return digest->finishHex();
-        }
-    }
-    return hashBuiltIn(std::move(builtIn), stream);
+// A fresh digest of `which` over the bytes from the position on.
+std::string hashStream(Digest which, Stream& stream) {
+    const std::unique_ptr<RunningDigest> digest = startDigest(which, cryptolib::resolved());
+    consume(stream, [&digest](const unsigned char* p, std::size_t n) { digest->update(p, n); });
+    return digest->finishHex();
 }
 
 }  // namespace
 
 std::string TIdHashCRC32::HashStreamAsHex(Stream& stream) {
-    const crc32::Path path = crc32::bestPath();
-    std::uint32_t crc = 0;
-    consume(stream,
-            [&](const unsigned char* p, std::size_t n) { crc = crc32::update(path, crc, p, n); });
-    return hexText32(crc);
+    return hashStream(Digest::CRC32, stream);
 }
 
 std::string TIdHashMessageDigest5::HashStreamAsHex(Stream& stream) {
-    return hashPreferringLibrary(Digest::MD5, Md5(), stream);
+    return hashStream(Digest::MD5, stream);
 }
 
 std::string TIdHashSHA1::HashStreamAsHex(Stream& stream) {
-    return hashPreferringLibrary(Digest::SHA1, Sha1(), stream);
+    return hashStream(Digest::SHA1, stream);
 }
 
 bool TIdHashSHA256::IsAvailable() {
@@ -100,7 +57,7 @@ bool TIdHashSHA256::IsAvailable() {
 }
 
 std::string TIdHashSHA256::HashStreamAsHex(Stream& stream) {
-    return hashLibraryOnly(Digest::SHA256, "HashSHA256 isn't available!", stream);
+    return hashStream(Digest::SHA256, stream);
 }
 
 bool TIdHashSHA512::IsAvailable() {
@@ -108,7 +65,7 @@ bool TIdHashSHA512::IsAvailable() {
 }
 
 std::string TIdHashSHA512::HashStreamAsHex(Stream& stream) {
-    return hashLibraryOnly(Digest::SHA512, "HashSHA512 isn't available!", stream);
+    return hashStream(Digest::SHA512, stream);
 }
 
 std::unique_ptr<TIdHash> makeIdHash(Digest digest) {
