@@ -16,21 +16,21 @@
 #include "bench/benchsection.h"
 #include "engine/digest.h"
 #include "engine/filestream.h"
-#include "engine/idhash.h"
+#include "engine/onepass.h"
 #include "engine/opensslloader.h"
 
 namespace {
 
+// The job's work without the window: load, one read feeding all five, release.
 double engineAloneSeconds(const BenchContext& c) {
     QElapsedTimer clock;
     clock.start();
     LoadOpenSSLLibrary();
     {
         FileStream stream(c.bigFile);
-        for (const DigestFacts& facts : kDigests) {
-            stream.seek(0);
-            makeIdHash(facts.digest)->HashStreamAsHex(stream);
-        }
+        DigestSelection all{};
+        all.fill(true);
+        hashInOneRead(stream, all);
     }
     UnLoadOpenSSLLibrary();
     return clock.nsecsElapsed() / 1e9;

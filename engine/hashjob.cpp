@@ -10,6 +10,7 @@
 
 #include "engine/filestream.h"
 #include "engine/idhash.h"
+#include "engine/onepass.h"
 #include "engine/opensslloader.h"
 #include "platform/tickcount.h"
 
@@ -92,25 +93,41 @@ void TCalculate::step(Fn&& fn) {
         Qt::BlockingQueuedConnection);
 }
 
-QString TCalculate::hashTurn(Digest digest, FileStream& stream, const FileIdentity& atStart) {
-    // Every digest reads the whole file, each from its first byte, and counts
-    // only if the file is still the version the job started on.
-    const std::unique_ptr<TIdHash> hash = makeIdHash(digest);
-    stream.seek(0);
+namespace {
+
+// The field's text for a digest's outcome. SHA-256 and SHA-512 have no
+// built-in code to stand in when the library lacks them or its policy
+// refuses them: the field says so and the job goes on. Any other failure
+// ends the job in this turn.
+QString outcomeText(const DigestOutcome& outcome) {
+    if (!outcome.error) {
+        return QString::fromStdString(outcome.text);
+    }
     try {
-        const std::string text = hash->HashStreamAsHex(stream);
-        if (stream.identity() != atStart) {
-            throw FileChangedError();
-        }
-        return QString::fromStdString(text);
+        std::rethrow_exception(outcome.error);
     } catch (const DigestUnavailable& missing) {
-        // SHA-256 and SHA-512 have no built-in code to stand in when the
-        // library lacks them or its policy refuses them: the field says so
-        // and the job goes on. Both come before any byte is read.
         return QString::fromLatin1(missing.what());
     } catch (const DigestRefused& refused) {
         return QString::fromLatin1(refused.what());
     }
+}
+
+}  // namespace
+
+QString TCalculate::hashTurn(Digest digest, FileStream& stream, const FileIdentity& atStart) {
+    // A digest switched on after the shared read began reads the whole file
+    // on its own, and counts only if the file is still the version the job
+    // started on.
+    DigestSelection only{};
+    only[digestIndex(digest)] = true;
+    OnePassOptions options = jobPassOptions();
+    options.stop = &abandoned_;
+    stream.seek(0);
+    const OnePassResult pass = hashInOneRead(stream, only, options);
+    if (stream.identity() != atStart) {
+        throw FileChangedError();
+    }
+    return outcomeText(pass.outcomes[digestIndex(digest)]);
 }
 
 void TCalculate::CalculateNow() {
@@ -141,19 +158,36 @@ void TCalculate::CalculateNow() {
             }
         } unregister{*this};
 
-        // Each pass is checked against this; a change fails the job.
+        // The read is checked against this; a change fails the job.
         const FileIdentity atStart = stream.identity();
+
+        // One read feeds every digest switched on now, on as many threads as
+        // there are cores; the results are shown turn by turn once it ends.
+        DigestSelection selection{};
+        for (const DigestFacts& facts : kDigests) {
+            selection[digestIndex(facts.digest)] = switches_->enabled(facts.digest);
+        }
+        OnePassOptions options = jobPassOptions();
+        options.stop = &abandoned_;
+        const OnePassResult pass = hashInOneRead(stream, selection, options);
+        if (!pass.stopped && stream.identity() != atStart) {
+            throw FileChangedError();
+        }
+
         for (const DigestFacts& facts : kDigests) {
             const Digest digest = facts.digest;
             if (abandoned_.load(std::memory_order_acquire)) {
                 break;
             }
             // Read now, not at the start: a change made while the job runs
-            // counts for the digests not reached yet.
+            // counts for the turns not reached yet. A digest switched on
+            // during the read was not in it and reads the file itself.
             if (!switches_->enabled(digest)) {
                 continue;
             }
-            const QString temp = hashTurn(digest, stream, atStart);
+            const DigestOutcome& outcome = pass.outcomes[digestIndex(digest)];
+            const QString temp =
+                outcome.done ? outcomeText(outcome) : hashTurn(digest, stream, atStart);
             step([digest, &temp](HashJobView& view) { view.hashJobResult(digest, temp); });
             shown.push_back(digest);
         }

@@ -1,6 +1,7 @@
-// The hash job: one worker thread per file taken. It runs the enabled digests
-// one after the other over one open file and hands every change of the window
-// to the UI thread as a step that runs while the worker waits.
+// The hash job: one worker thread per file taken. It reads the file once and
+// feeds every enabled digest from that one read, the digests in parallel on
+// as many threads as there are cores; it hands every change of the window to
+// the UI thread as a step that runs while the worker waits.
 #pragma once
 
 #include <QString>

@@ -1,7 +1,9 @@
 // Every digest path of the engine against OpenSSL's and zlib's one-shot
 // functions, on the same bytes fed in pieces of varying size: the built-in
 // MD5, SHA-1 on each path this CPU runs, CRC-32 on each path, and the
-// library's MD5, SHA-1, SHA-256 and SHA-512 through the engine's EVP code.
+// library's MD5, SHA-1, SHA-256 and SHA-512 through the engine's EVP code;
+// and the one-read pass over the same bytes, with block and ring sizes,
+// thread count, short reads and the subset of digests taken from the seed.
 //
 // Input: two bytes that seed the piece sizes, then the data.
 #include <openssl/evp.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "engine/internal/evpdigest.h"
 #include "engine/internal/md5.h"
 #include "engine/internal/sha1.h"
+#include "engine/onepass.h"
 #include "engine/opensslloader.h"
 #include "fuzz/fuzzcheck.h"
 #include "fuzz/zlibcrc.h"
@@ -55,6 +59,37 @@ std::string reference(const EVP_MD* md, const unsigned char* data, std::size_t s
     FUZZ_CHECK(EVP_Digest(data, size, digest, &length, md, nullptr) == 1);
     return hexText(digest, length);
 }
+
+// The data handed out in pieces of the seed's sizes, as short reads.
+class PieceStream final : public Stream {
+public:
+    PieceStream(const unsigned char* data, std::size_t size, std::vector<std::size_t> pieces)
+        : data_(data), size_(size), pieces_(std::move(pieces)) {}
+    std::int64_t size() override { return static_cast<std::int64_t>(size_); }
+    std::int64_t position() override { return static_cast<std::int64_t>(at_); }
+    void seek(std::int64_t) override { FUZZ_CHECK(false); }
+    std::size_t read(void* buffer, std::size_t count) override {
+        // Skip empty pieces: a read of 0 bytes is the end.
+        while (next_ < pieces_.size() && pieces_[next_] == 0)
+            ++next_;
+        if (next_ == pieces_.size())
+            return 0;
+        const std::size_t n = std::min(count, pieces_[next_]);
+        std::memcpy(buffer, data_ + at_, n);
+        at_ += n;
+        pieces_[next_] -= n;
+        handedOut += n;
+        return n;
+    }
+    std::size_t handedOut = 0;
+
+private:
+    const unsigned char* data_;
+    std::size_t size_;
+    std::vector<std::size_t> pieces_;
+    std::size_t next_ = 0;
+    std::size_t at_ = 0;
+};
 
 template <typename Digest>
 std::string hexOf(const Digest& digest) {
@@ -117,6 +152,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
         feedInPieces(data, sizes,
                      [&](const unsigned char* p, std::size_t n) { digest.update(p, n); });
         FUZZ_CHECK(digest.finishHex() == reference(md, data, size));
+    }
+
+    // The one-read pass: every selected digest equals its one-shot value.
+    const std::string expected[kDigestCount] = {hexText32(zlibCrc), md5, sha1,
+                                                reference(EVP_sha256(), data, size),
+                                                reference(EVP_sha512(), data, size)};
+    DigestSelection selection{};
+    for (std::size_t i = 0; i < kDigestCount; ++i)
+        selection[i] = ((seed >> i) & 1u) != 0 || (seed & 0x1Fu) == 0;
+    OnePassOptions options;
+    options.blockSize = 1 + (seed >> 5) % 700;
+    options.ringBlocks = 1 + (seed >> 9) % 4;
+    options.threads = 1 + (seed >> 11) % 4;
+    PieceStream stream(data, size, sizes);
+    const OnePassResult pass = hashInOneRead(stream, selection, options);
+    FUZZ_CHECK(!pass.stopped && pass.bytesRead == size && stream.handedOut == size);
+    for (std::size_t i = 0; i < kDigestCount; ++i) {
+        FUZZ_CHECK(pass.outcomes[i].done == selection[i]);
+        FUZZ_CHECK(!pass.outcomes[i].error);
+        FUZZ_CHECK(!selection[i] || pass.outcomes[i].text == expected[i]);
     }
     return 0;
 }

@@ -1,11 +1,13 @@
 // The hash job on its own, through a recording view: digests of real files
-// against an independent computation, a file changed between two passes, a
-// read error, a pseudo-file whose size is 0, a crypto library whose policy
-// refuses digests (in a separate process that gets the policy) and, on
-// Windows, that process without the crypto DLLs beside it.
+// against an independent computation, switches toggled and the file changed
+// during the one read (through the read's seam between blocks) and after it,
+// Exit during the read, a read error, a pseudo-file whose size is 0, a crypto
+// library whose policy refuses digests (in a separate process that gets the
+// policy) and, on Windows, that process without the crypto DLLs beside it.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -15,10 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "engine/hashjob.h"
+#include "engine/onepass.h"
 #include "tests/fixtures/testfiles.h"
 
 namespace {
@@ -81,6 +85,41 @@ void compareTexts(const std::array<QString, kDigestCount>& actual,
     }
 }
 
+// Switches with exactly the digests of `mask` on (bit i: the i-th of kDigests).
+void setSwitches(HashSwitches& switches, unsigned mask) {
+    for (std::size_t i = 0; i < kDigestCount; ++i) {
+        switches.setEnabled(kDigests[i].digest, (mask >> i) & 1u);
+    }
+}
+
+constexpr unsigned kAllDigests = (1u << kDigestCount) - 1;
+
+// Changes `file` the way `change` names; false when that failed.
+bool changeFile(const QString& file, const QString& change, qint64 size) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    if (change == QLatin1String("truncate")) {
+        return f.resize(size / 3);
+    }
+    if (change == QLatin1String("append")) {
+        return f.seek(f.size()) && f.write(randomBytes(1 << 20, 3)) == (1 << 20);
+    }
+    if (change == QLatin1String("empty")) {
+        return f.resize(0);
+    }
+    // Same size rewritten; set the time as well: a rewrite within the file
+    // system's time step would otherwise keep it.
+    const QDateTime written = f.fileTime(QFileDevice::FileModificationTime);
+    if (f.write(randomBytes(size, 4)) != size) {
+        return false;
+    }
+    f.close();
+    return f.open(QIODevice::ReadWrite) &&
+           f.setFileTime(written.addSecs(2), QFileDevice::FileModificationTime);
+}
+
 const QRegularExpression& elapsedStatus() {
     static const QRegularExpression pattern(QStringLiteral("^Elapsed time: \\d+\\.\\d{3} sec$"));
     return pattern;
@@ -97,11 +136,23 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 
     // Runs a job to its end, and until it has freed itself.
-    bool runJob(RecordingView& view, const QString& fileName) {
-        const QPointer<TCalculate> job(new TCalculate(&view, std::make_shared<HashSwitches>(),
-                                                      fileName,
+    bool runJob(RecordingView& view, const QString& fileName,
+                std::shared_ptr<HashSwitches> switches = std::make_shared<HashSwitches>()) {
+        const QPointer<TCalculate> job(new TCalculate(&view, std::move(switches), fileName,
                                                       QFile::encodeName(fileName).toStdString()));
         return QTest::qWaitFor([&] { return view.finished && job.isNull(); }, kJobTimeoutMs);
+    }
+
+    // Runs `act` on the job's reading thread once, after the first block.
+    static void afterFirstBlock(std::function<void()> act) {
+        OnePassOptions options;
+        options.afterBlock = [act = std::move(act), done = false](std::uint64_t) mutable {
+            if (!done) {
+                done = true;
+                act();
+            }
+        };
+        setJobPassOptions(options);
     }
 
 private slots:
@@ -110,65 +161,151 @@ private slots:
         QVERIFY(dir_->isValid());
     }
 
+    void cleanup() { setJobPassOptions(OnePassOptions{}); }
+
+    void unchangedFile_everyDigestAndElapsedTime_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::newRow("empty") << qsizetype(0);
+        QTest::newRow("4 KiB, within one block") << qsizetype(4096);
+        QTest::newRow("one block") << qsizetype(kPassBlockSize);
+        QTest::newRow("three blocks and a byte") << qsizetype(3 * kPassBlockSize + 1);
+        QTest::newRow("beyond the ring") << qsizetype((kPassRingBlocks + 2) * kPassBlockSize + 7);
+    }
+
     void unchangedFile_everyDigestAndElapsedTime() {
-        const QByteArray content = randomBytes((3 << 20) + 1, 1);
+        QFETCH(qsizetype, size);
+        const QByteArray content = randomBytes(size, 1);
         const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.bin"), content);
         RecordingView view;
         QVERIFY(runJob(view, file));
         QVERIFY2(elapsedStatus().match(view.status).hasMatch(), qPrintable(view.status));
         compareTexts(view.fields, expectedTexts(content));
+        // Turns in the table's order.
+        QCOMPARE(view.shown, QList<Digest>({Digest::CRC32, Digest::MD5, Digest::SHA1,
+                                            Digest::SHA256, Digest::SHA512}));
     }
 
-    void fileChangedBetweenPasses_failsAndNoDigestStays_data() {
-        QTest::addColumn<Digest>("changedAfter");
-        QTest::addColumn<QString>("change");
-        QTest::newRow("truncated after CRC-32") << Digest::CRC32 << "truncate";
-        QTest::newRow("appended after MD5") << Digest::MD5 << "append";
-        QTest::newRow("emptied after SHA-1") << Digest::SHA1 << "empty";
-        QTest::newRow("same size rewritten after SHA-256") << Digest::SHA256 << "rewrite";
+    void switchesToggledDuringRead_data() {
+        QTest::addColumn<unsigned>("atStart");
+        QTest::addColumn<unsigned>("duringRead");
+        const unsigned crc = 1u << digestIndex(Digest::CRC32);
+        const unsigned md5 = 1u << digestIndex(Digest::MD5);
+        const unsigned sha1 = 1u << digestIndex(Digest::SHA1);
+        const unsigned sha256 = 1u << digestIndex(Digest::SHA256);
+        const unsigned sha512 = 1u << digestIndex(Digest::SHA512);
+        QTest::newRow("SHA-512 off: not shown") << kAllDigests << (kAllDigests & ~sha512);
+        QTest::newRow("SHA-256 on: read again at its turn")
+            << (kAllDigests & ~sha256) << kAllDigests;
+        QTest::newRow("all off: nothing shown") << kAllDigests << 0u;
+        QTest::newRow("CRC-32 and SHA-1 on, MD5 off") << (md5 | sha512) << (crc | sha1 | sha512);
+        QTest::newRow("all on from none") << sha256 << kAllDigests;
     }
 
-    // Result steps run while the worker waits, so a change made in one lands
-    // exactly between two passes.
-    void fileChangedBetweenPasses_failsAndNoDigestStays() {
-        QFETCH(Digest, changedAfter);
-        QFETCH(QString, change);
-        const QByteArray content = randomBytes(3 << 20, 2);
+    // What shows is what is switched on at each turn, whether it was in the
+    // shared read or not.
+    void switchesToggledDuringRead() {
+        QFETCH(unsigned, atStart);
+        QFETCH(unsigned, duringRead);
+        const QByteArray content = randomBytes(3 * kPassBlockSize + 5, 5);
         const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.bin"), content);
+        auto switches = std::make_shared<HashSwitches>();
+        setSwitches(*switches, atStart);
+        afterFirstBlock([switches, duringRead] { setSwitches(*switches, duringRead); });
         RecordingView view;
-        bool changed = false;
-        view.afterResult = [&](Digest digest) {
-            if (digest != changedAfter || changed) {
-                return;
+        QVERIFY(runJob(view, file, switches));
+        QVERIFY2(elapsedStatus().match(view.status).hasMatch(), qPrintable(view.status));
+        std::array<QString, kDigestCount> expected = expectedTexts(content);
+        for (std::size_t i = 0; i < kDigestCount; ++i) {
+            if (!((duringRead >> i) & 1u)) {
+                expected[i].clear();
             }
-            changed = true;
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            if (change == QLatin1String("truncate")) {
-                QVERIFY(f.resize(1 << 20));
-            } else if (change == QLatin1String("append")) {
-                QVERIFY(f.seek(f.size()));
-                QCOMPARE(f.write(randomBytes(1 << 20, 3)), qint64(1 << 20));
-            } else if (change == QLatin1String("empty")) {
-                QVERIFY(f.resize(0));
-            } else {
-                // Set the time as well: a rewrite within the file system's
-                // time step would otherwise keep it.
-                const QDateTime written = f.fileTime(QFileDevice::FileModificationTime);
-                QCOMPARE(f.write(randomBytes(content.size(), 4)), qint64(content.size()));
-                f.close();
-                QVERIFY(f.open(QIODevice::ReadWrite));
-                QVERIFY(f.setFileTime(written.addSecs(2), QFileDevice::FileModificationTime));
-            }
-        };
+        }
+        compareTexts(view.fields, expected);
+    }
+
+    void fileChangedDuringRead_failsAndNoDigest_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("truncated") << "truncate";
+        QTest::newRow("appended") << "append";
+        QTest::newRow("emptied") << "empty";
+        QTest::newRow("same size rewritten") << "rewrite";
+    }
+
+    void fileChangedDuringRead_failsAndNoDigest() {
+        QFETCH(QString, change);
+        const QByteArray content = randomBytes(3 * kPassBlockSize, 2);
+        const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.bin"), content);
+        std::atomic<bool> changed{false};
+        afterFirstBlock([&] { changed = changeFile(file, change, content.size()); });
+        RecordingView view;
         QVERIFY(runJob(view, file));
         QVERIFY(changed);
         QCOMPARE(view.status, QStringLiteral("Error: the file changed while it was read"));
-        for (const QString& text : view.fields) {
-            QVERIFY2(text.isEmpty(), qPrintable(text));
+        QVERIFY(view.shown.isEmpty());
+    }
+
+    void fileChangedAfterRead_data() {
+        QTest::addColumn<bool>("sha512OnDuringRead");
+        QTest::newRow("nothing reads again: the results stand") << false;
+        QTest::newRow("SHA-512 reads again: fails and no digest stays") << true;
+    }
+
+    // Result steps run while the worker waits, so a change made in the first
+    // one lands after the shared read and before any later read of a turn.
+    void fileChangedAfterRead() {
+        QFETCH(bool, sha512OnDuringRead);
+        const QByteArray content = randomBytes(2 * kPassBlockSize + 3, 6);
+        const QString file = writeTestFile(QDir(dir_->path()), QStringLiteral("f.bin"), content);
+        auto switches = std::make_shared<HashSwitches>();
+        if (sha512OnDuringRead) {
+            switches->setEnabled(Digest::SHA512, false);
+            afterFirstBlock([switches] { switches->setEnabled(Digest::SHA512, true); });
         }
-        // The pass that read the changed file was never shown.
-        QCOMPARE(view.shown.size(), qsizetype(digestIndex(changedAfter)) + 1);
+        RecordingView view;
+        bool changed = false;
+        view.afterResult = [&](Digest digest) {
+            if (digest == Digest::CRC32) {
+                changed = changeFile(file, QStringLiteral("rewrite"), content.size());
+            }
+        };
+        QVERIFY(runJob(view, file, switches));
+        QVERIFY(changed);
+        if (sha512OnDuringRead) {
+            QCOMPARE(view.status, QStringLiteral("Error: the file changed while it was read"));
+            for (const QString& text : view.fields) {
+                QVERIFY2(text.isEmpty(), qPrintable(text));
+            }
+            // SHA-512's own read of the changed file was never shown.
+            QVERIFY(!view.shown.contains(Digest::SHA512));
+        } else {
+            QVERIFY2(elapsedStatus().match(view.status).hasMatch(), qPrintable(view.status));
+            compareTexts(view.fields, expectedTexts(content));
+        }
+    }
+
+    // Exit during the read of a file far too big to finish: abandon() returns
+    // once the job has ended, long before the read could, with no step run.
+    void abandonDuringRead_endsPromptlyWithoutSteps() {
+        const qint64 size = qint64(64) << 30;
+        const QString file = writeSparseFile(QDir(dir_->path()), QStringLiteral("big.bin"), size);
+        std::atomic<std::uint64_t> bytesRead{0};
+        OnePassOptions options;
+        options.afterBlock = [&bytesRead](std::uint64_t read) { bytesRead = read; };
+        setJobPassOptions(options);
+        RecordingView view;
+        const QPointer<TCalculate> job(new TCalculate(&view, std::make_shared<HashSwitches>(), file,
+                                                      QFile::encodeName(file).toStdString()));
+        QVERIFY(QTest::qWaitFor([&] { return bytesRead >= (16u << 20); }, kJobTimeoutMs));
+        QElapsedTimer clock;
+        clock.start();
+        job->abandon();
+        // Well below abandon()'s own limit: the job ended, it was not left.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(QTest::qWaitFor([&] { return job.isNull(); }, 5000));
+        const std::uint64_t readThen = bytesRead;
+        QVERIFY(readThen < std::uint64_t(size) / 4);
+        QVERIFY(view.shown.isEmpty());
+        QVERIFY(!view.finished);
     }
 
 #ifdef Q_OS_LINUX
