@@ -55,12 +55,14 @@ int readOnlyError(const std::filesystem::path& file, const struct stat& st) {
     return 0;
 }
 
-// Opens a new file beside `target` with a name no one else uses.
+// Opens a new file beside `target` with a name no one else uses: a short
+// one of its own, as one made from the target's name would pass NAME_MAX
+// when the target's name comes near it.
 int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target;
-        temporary += '.';
+        temporary = target.parent_path();
+        temporary /= ".pd";
         temporary += std::to_string(random() % 1000000000u);
         temporary += ".tmp";
         // 0666 less the umask, as a file the user saves normally gets.

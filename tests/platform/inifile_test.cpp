@@ -424,18 +424,50 @@ INSTANTIATE_TEST_SUITE_P(Targets, AtomicWriteSpecial,
                                                      }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// No temporary file can be made beside a name this long (the suffix passes
-// the system's limit on a name), even for root: the target is written in
-// place and keeps its mode.
-TEST_F(AtomicWrite, noRoomForATemporaryNameWritesInPlace) {
-    const fs::path target = dir / std::string(250, 'n');
+// A name at or near NAME_MAX is still replaced through a temporary file
+// (a new inode), not written in place: the temporary name doesn't grow with
+// the target's. The mode is kept.
+class AtomicWriteLongName : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(AtomicWriteLongName, isReplacedWhole) {
+    TempDir dir;
+    const fs::path target = dir / std::string(GetParam(), 'n');
+    writeWholeFile(target, std::string(1000, 'o'));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    writeFileAtomically(target, "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_EQ(readWholeFile(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AtomicWriteLongName, testing::Values(240, 250, 254, 255));
+
+// Where even a short name beside the target passes PATH_MAX, the target is
+// written in place and keeps its mode.
+TEST_F(AtomicWrite, noRoomForATemporaryPathWritesInPlace) {
+    // A folder of 4090 bytes: "/a" fits within PATH_MAX, no temporary name does.
+    fs::path folder = dir.path();
+    while (folder.native().size() < 4090) {
+        const std::size_t left = 4090 - folder.native().size() - 1;  // the last name's room
+        const std::size_t name = left <= 200 ? left : left - 200 >= 2 ? 200 : 100;
+        folder /= std::string(name, 'd');
+        ASSERT_TRUE(fs::create_directory(folder));
+    }
+    ASSERT_EQ(folder.native().size(), 4090u);
+    const fs::path target = folder / "a";
     writeWholeFile(target, std::string(1000, 'o'));
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     writeFileAtomically(target, "new");
     EXPECT_EQ(readWholeFile(target), "new");
     EXPECT_EQ(fs::status(target).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(folderHasOnly(folder, {"a"}));
 }
 
 // In a folder the user can't write, no temporary file can be made: a file the
