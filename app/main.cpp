@@ -2,10 +2,14 @@
 
 #include "app/appform.h"
 #include "app/commandline.h"
+#include "platform/librarysearch.h"
 #include "platform/namedmutex.h"
 #include "update/checker.h"
 
 int main(int argc, char** argv) {
+    // Before any library is loaded: only from our own folder and the
+    // system's, never from the current folder or PATH.
+    platform::restrictLibrarySearch();
     // Held for the life of the process and never tested; where the OS has no
     // named mutex (POSIX) the call does nothing.
     CreateNamedMutex("TOLVANE_Pendrel");

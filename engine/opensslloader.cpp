@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/internal/cryptolib.h"
@@ -96,8 +97,15 @@ void resolve(const SharedLibrary& library, Fn& fn, const char* name) {
 // Opens the two files of one series in one place (a folder, or the system's
 // search when `folder` is empty). True when both opened.
 bool openSeries(CryptoState& s, const SeriesFiles& files, const std::filesystem::path& folder) {
-    auto where = [&folder](const char* name) {
-        return folder.empty() ? std::filesystem::path(name) : folder / name;
+    // A folder is made absolute: the loader takes a file's dependencies from
+    // its folder only when given the full path.
+    std::error_code error;
+    const std::filesystem::path base =
+        folder.empty() ? folder : std::filesystem::absolute(folder, error);
+    if (error)
+        return false;
+    auto where = [&base](const char* name) {
+        return base.empty() ? std::filesystem::path(name) : base / name;
     };
     SharedLibrary crypto;
     if (!crypto.open(where(files.crypto), !folder.empty()))

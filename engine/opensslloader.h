@@ -5,7 +5,8 @@
 #include <vector>
 
 // Where the loader looks for the library files: each folder in order, then,
-// when `systemSearch` is set, the system's default library search.
+// when `systemSearch` is set, the system's library search (on Windows only
+// the program's own folder and System32, never the current folder or PATH).
 struct CryptoSearch {
     std::vector<std::filesystem::path> folders;
     bool systemSearch = true;

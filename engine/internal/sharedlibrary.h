@@ -1,4 +1,4 @@
-// A run-time loaded shared library (dlopen / LoadLibraryW), move-only.
+// A run-time loaded shared library (dlopen / LoadLibraryExW), move-only.
 #pragma once
 
 #include <filesystem>
@@ -14,9 +14,11 @@ public:
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // `inFolder`: `file` names a file in a given folder; otherwise it is a
-    // bare name for the system's library search. The system shows no error
-    // box for a missing file. False when it can't be opened.
+    // `inFolder`: `file` is the absolute path of a file in a given folder;
+    // otherwise it is a bare name for the system's library search, which on
+    // Windows looks only in the program's own folder and System32 (never
+    // the current folder or PATH). The system shows no error box for a
+    // missing file. False when it can't be opened.
     bool open(const std::filesystem::path& file, bool inFolder);
     // Drops our reference; the library stays mapped while others hold it.
     void close();

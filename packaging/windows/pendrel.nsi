@@ -12,6 +12,9 @@
 ; Silent with /S (installer and uninstaller); /D=FOLDER sets the folder.
 ; The uninstaller takes away what the installer put in place and leaves the
 ; user's settings (settings.ini under %APPDATA%\TOLVANE\Pendrel) alone.
+; Neither replaces nor removes a file while Pendrel runs: they ask the user
+; to close it, and when silent they change nothing and end with exit code 3
+; (EXIT_PENDREL_RUNNING).
 
 Unicode true
 ; A 64-bit installer for a 64-bit program: registry and Program Files are
@@ -36,6 +39,10 @@ Target amd64-unicode
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${COMPANY} ${PRODUCT}"
 !define CONTEXT_MENU_KEY "Software\Classes\*\shell\${PRODUCT}"
 !define MACHINE_FOLDER "$PROGRAMFILES64\${COMPANY}\${PRODUCT}"
+; Held by every running pendrel.exe for its whole life, in the session's
+; namespace (the name it passes to CreateMutexW).
+!define RUNNING_MUTEX "${COMPANY}_${PRODUCT}"
+!define EXIT_PENDREL_RUNNING 3
 !define USER_FOLDER "$LOCALAPPDATA\Programs\${COMPANY}\${PRODUCT}"
 
 !include MUI2.nsh
@@ -63,7 +70,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COMPANY}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\pendrel.exe"
+; The finish page's "Run Pendrel" goes through RunAsUser, never a plain Exec.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Run ${PRODUCT}"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunAsUser
 
 Var PerUser          ; 1: this user only, 0: every user of the machine
 Var ModePage.Machine
@@ -91,6 +101,59 @@ Page custom ModePageShow ModePageLeave
 !macroend
 !insertmacro UseMode ""
 !insertmacro UseMode "un."
+
+; Starts the installed program as the signed-in user. The installer itself
+; may run elevated, and a program it started would inherit that: such a
+; Pendrel finds Program Files writable and keeps its settings there. The
+; shell (Explorer, which runs as the user) starts it instead.
+Function RunAsUser
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\pendrel.exe"'
+FunctionEnd
+
+; Waits until no Pendrel runs: neither is its mutex held (a Pendrel of this
+; session, from any folder) nor is the installed pendrel.exe in use (from any
+; session: opening a running program for writing is a sharing violation).
+; Asks the user to close it; when silent, or when the user cancels, ends at
+; once with EXIT_PENDREL_RUNNING, before anything is replaced or removed.
+!macro WaitUntilNotRunning UN
+    Function ${UN}WaitUntilNotRunning
+        ${Do}
+            StrCpy $1 0
+            ; SYNCHRONIZE access is enough to see that it exists.
+            System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r0'
+            ${If} $0 != 0
+                System::Call 'kernel32::CloseHandle(p r0)'
+                StrCpy $1 1
+            ${ElseIf} ${FileExists} "$INSTDIR\pendrel.exe"
+                ; GENERIC_WRITE, every sharing, OPEN_EXISTING.
+                System::Call 'kernel32::CreateFileW(w "$INSTDIR\pendrel.exe", i 0x40000000, i 7, p 0, i 3, i 0, p 0) p .r0 ?e'
+                Pop $2
+                ${If} $0 = -1
+                    ${If} $2 = 32 ; ERROR_SHARING_VIOLATION
+                        StrCpy $1 1
+                    ${EndIf}
+                ${Else}
+                    System::Call 'kernel32::CloseHandle(p r0)'
+                ${EndIf}
+            ${EndIf}
+            ${If} $1 = 0
+                ${Break}
+            ${EndIf}
+            ${If} ${Silent}
+                SetErrorLevel ${EXIT_PENDREL_RUNNING}
+                Quit
+            ${EndIf}
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+                "${PRODUCT} is running. Close it, then choose Retry to go on, or Cancel to stop." \
+                /SD IDCANCEL IDRETRY retry
+            SetErrorLevel ${EXIT_PENDREL_RUNNING}
+            Quit
+            retry:
+        ${Loop}
+    FunctionEnd
+!macroend
+!insertmacro WaitUntilNotRunning ""
+!insertmacro WaitUntilNotRunning "un."
 
 Function .onInit
     SetRegView 64
@@ -158,6 +221,7 @@ Function ModePageLeave
 FunctionEnd
 
 Section "${PRODUCT}"
+    Call WaitUntilNotRunning
     SetOutPath "$INSTDIR"
     File "${PROGRAM_DIR}\pendrel.exe"
     File "${PROGRAM_DIR}\libcrypto-3-x64.dll"
@@ -217,6 +281,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+    Call un.WaitUntilNotRunning
     Delete "$INSTDIR\pendrel.exe"
     Delete "$INSTDIR\libcrypto-3-x64.dll"
     Delete "$INSTDIR\libssl-3-x64.dll"

@@ -13,7 +13,13 @@
 #    OpenSSL DLLs and must print the file's SHA-256 and SHA-512.
 # 4. Each silent uninstall leaves no file or key of ours, and leaves the
 #    user's settings under %APPDATA% as they were.
-# Needs wine64, xvfb-run, xwininfo, openssl and osslsigncode.
+# 5. While pendrel.exe runs, a silent install over it and a silent uninstall
+#    both end with exit code 3 and replace or remove nothing; once it has
+#    closed, both go ahead.
+# 6. Installed through its pages (keys typed on a virtual display), the
+#    finish page's "Run Pendrel" starts the program through the shell, not
+#    as a child of the installer, which would hand it its elevated token.
+# Needs wine64, xvfb-run, xwininfo, xdotool, openssl and osslsigncode.
 set -euo pipefail
 
 [ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: $0 SETUP.exe [HASHJOB_RUNNER.exe]" >&2; exit 2; }
@@ -254,6 +260,142 @@ uninstall_and_check machine
 # --- per user ----------------------------------------------------------------
 install_and_check user
 uninstall_and_check user
+
+# --- a running Pendrel ---------------------------------------------------------
+# Installed per machine into a folder without blanks, so that the uninstaller
+# can run in place (uninstall.exe /S _?=FOLDER: the usual run copies it away
+# and returns 0 at once) and its own exit code is seen; Wine would quote a
+# folder with blanks, which that switch does not take.
+running_folder='C:\PendrelRunning'
+running_dir="$drive_c/PendrelRunning"
+cat >"$work/while-running.sh" <<'RUN'
+set -u
+wine=$1 wineserver=$2 setup=$3 folder=$4 dir=$5 out=$6
+snapshot() { (cd "$dir" && sha256sum -- *) >"$out/$1"; }
+"$wine" wineboot >/dev/null 2>&1
+"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+echo "$?" >"$out/install-first"
+"$wine" "$folder\\pendrel.exe" >/dev/null 2>&1 &
+program=$!
+disown "$program"
+for _ in $(seq 1 120); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"[^"]*Pendrel[^"]*": ("pendrel.exe"' && break
+    sleep 1
+done
+# A changed licence shows whether an install replaced the files.
+printf 'changed\r\n' >>"$dir/license.txt"
+snapshot before
+"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+echo "$?" >"$out/install-running"
+snapshot after-install
+"$wine" "$folder\\uninstall.exe" /S "_?=$folder" >/dev/null 2>&1
+echo "$?" >"$out/uninstall-running"
+snapshot after-uninstall
+kill -0 "$program" 2>/dev/null && echo yes >"$out/was-running"
+# Closed as the user would: its window is asked to close.
+"$wine" taskkill /IM pendrel.exe >/dev/null 2>&1
+for _ in $(seq 1 60); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.5
+done
+kill -0 "$program" 2>/dev/null && echo yes >"$out/still-running"
+"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+echo "$?" >"$out/install-closed"
+snapshot after-closed
+"$wineserver" -k
+RUN
+mkdir -p "$work/running"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/while-running.sh" "$wine" "$wineserver" \
+    "$work/setup.exe" "$running_folder" "$running_dir" "$work/running" </dev/null || true
+"$wineserver" -w
+result() { cat "$work/running/$1" 2>/dev/null || echo "(none)"; }
+[ "$(result install-first)" = 0 ] || fail "running: the first install into $running_folder failed"
+if [ "$(result was-running)" = yes ]; then
+    pass "running: pendrel.exe ran through both tries"
+else
+    fail "running: pendrel.exe was not running while the installer and uninstaller tried"
+fi
+for step in install uninstall; do
+    code="$(result "$step-running")"
+    [ "$code" = 3 ] && pass "running: the silent $step ends with exit code 3" ||
+        fail "running: the silent $step while Pendrel runs ended with exit code $code, not 3"
+    if cmp -s "$work/running/before" "$work/running/after-$step"; then
+        pass "running: the $step replaced or removed nothing"
+    else
+        fail "running: the $step changed files while Pendrel ran:"
+        diff "$work/running/before" "$work/running/after-$step" >&2 || true
+    fi
+done
+[ "$(result still-running)" = yes ] && fail "running: pendrel.exe did not close when asked"
+if [ "$(result install-closed)" = 0 ] && ! cmp -s "$work/running/before" "$work/running/after-closed"; then
+    pass "running: once Pendrel has closed, the silent install goes ahead and replaces the files"
+else
+    fail "running: once Pendrel had closed, the silent install ended with $(result install-closed) and replaced nothing"
+fi
+"$wine" "$running_folder\\uninstall.exe" /S >/dev/null 2>&1 ||
+    fail "running: the silent uninstall after Pendrel closed failed"
+"$wineserver" -w
+[ -e "$running_dir" ] && fail "running: $running_folder is still there after the uninstall" ||
+    pass "running: once Pendrel has closed, the silent uninstall removes it"
+
+# --- the finish page -------------------------------------------------------------
+# Per machine through every page with the default buttons (Return): licence,
+# scope, folder, then the finish page with "Run Pendrel" checked. Wine gives
+# every process a full token, elevated or not, so what shows here is who
+# started the program: a child of the installer inherits its token, while one
+# started through the shell runs as the signed-in user.
+cat >"$work/finish-page.sh" <<'RUN'
+set -u
+wine=$1 wineserver=$2 setup=$3 dir=$4 out=$5
+processes() { # NAME -> "ProcessId ParentProcessId" lines
+    # Wine's wmic takes no "where"; its columns follow its header line.
+    "$wine" wmic process get Name,ParentProcessId,ProcessId 2>/dev/null | tr -cd '[:print:]\n' |
+        awk -v name="$1" 'NR == 1 { for (i = 1; i <= NF; i++) column[tolower($i)] = i; next }
+            tolower($column["name"]) == name { print $column["processid"], $column["parentprocessid"] }'
+}
+"$wine" wineboot >/dev/null 2>&1
+"$wine" "$setup" >/dev/null 2>&1 &
+disown $!
+for _ in $(seq 1 60); do
+    xdotool search --name 'Pendrel Setup' >/dev/null 2>&1 && break
+    sleep 1
+done
+for _ in 1 2 3; do
+    sleep 2
+    xdotool key Return
+done
+for _ in $(seq 1 60); do
+    [ -f "$dir/uninstall.exe" ] && break
+    sleep 1
+done
+sleep 3
+processes setup.exe >"$out/installer"
+xdotool key Return
+for _ in $(seq 1 60); do
+    processes pendrel.exe >"$out/program"
+    [ -s "$out/program" ] && break
+    sleep 1
+done
+"$wineserver" -k
+RUN
+mkdir -p "$work/finish"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/finish-page.sh" "$wine" "$wineserver" \
+    "$work/setup.exe" "$drive_c/Program Files/TOLVANE/Pendrel" "$work/finish" </dev/null || true
+"$wineserver" -w
+installer_pid="$(cut -d' ' -f1 "$work/finish/installer" 2>/dev/null | head -n 1)"
+program_parent="$(cut -d' ' -f2 "$work/finish/program" 2>/dev/null | head -n 1)"
+if [ -z "$installer_pid" ] || [ -z "$program_parent" ]; then
+    fail "finish page: the installer (pid '$installer_pid') or the program it runs (parent '$program_parent') was not seen"
+elif [ "$installer_pid" = "$program_parent" ]; then
+    fail "finish page: Pendrel was started as the installer's own child, with its elevated token"
+else
+    pass "finish page: Pendrel is started through the shell, not by the installer itself"
+fi
+use_mode machine
+"$wine" 'C:\Program Files\TOLVANE\Pendrel\uninstall.exe' /AllUsers /S >/dev/null 2>&1 ||
+    fail "finish page: the silent uninstall failed"
+"$wineserver" -w
+[ -e "$program_dir" ] && fail "finish page: the uninstall left $folder"
 
 if [ "$failures" -ne 0 ]; then
     echo "win_installer_check: $failures check(s) failed" >&2

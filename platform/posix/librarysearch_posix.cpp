@@ -1,0 +1,3 @@
+#include "platform/librarysearch.h"
+
+void platform::restrictLibrarySearch() {}
