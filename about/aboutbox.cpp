@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "about/darkbutton.h"
 #include "about/popupunderbutton.h"
 #include "platform/appidentity.h"
 #include "platform/folders.h"
@@ -59,15 +60,10 @@ QLabel* makePicture(QWidget* parent, const char* name, QRect geometry) {
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry) {
-    auto* button = new QPushButton(parent);
+    auto* button = new DarkButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     button->setFont(tahomaFont(16));
-    // White captions need a dark face to be readable.
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    palette.setColor(QPalette::Button, QColor(32, 32, 32));
-    button->setPalette(palette);
     return button;
 }
 
@@ -156,8 +152,6 @@ void TAboutBox::createControls() {
     BitBtn2 = makeButton(Panel1, "BitBtn2", QRect(177, 224, 122, 33));
     BitBtn2->setIcon(svgIcon(QStringLiteral("arrow")));
     BitBtn2->setIconSize(QSize(16, 16));
-    // Puts the picture at the right of the caption.
-    BitBtn2->setLayoutDirection(Qt::RightToLeft);
 
     Label5 = new QLabel(Panel1);
     Label5->setObjectName(QStringLiteral("Label5"));

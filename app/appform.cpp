@@ -39,6 +39,7 @@
 #include "platform/webaddresses.h"
 #include "ui/appcursor.h"
 #include "ui/beep.h"
+#include "ui/clipboard.h"
 #include "ui/filedialogs.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
@@ -393,10 +394,10 @@ void TAppForm::buildControls() {
     connect(Button3, &QPushButton::clicked, this, &TAppForm::Button3Click);
     connect(Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TAppForm::Button2Click);
-    connect(Button8, &QAbstractButton::clicked, this, [this] { copyFieldText(Edit7->text()); });
+    connect(Button8, &QAbstractButton::clicked, this, [this] { copyText(Edit7->text()); });
     for (const ResultRow& row : rows_) {
         connect(row.copyButton, &QAbstractButton::clicked, this,
-                [this, field = row.field] { copyFieldText(field->fieldText()); });
+                [this, field = row.field] { copyText(field->fieldText()); });
     }
 }
 
@@ -570,7 +571,7 @@ QString TAppForm::GetHashResults() const {
 }
 
 void TAppForm::Copytoclipboard1Click() {
-    QGuiApplication::clipboard()->setText(GetHashResults());
+    copyText(GetHashResults());
 }
 
 void TAppForm::Exporttofile1Click() {
@@ -690,8 +691,12 @@ void TAppForm::Button2Click() {
     }
 }
 
-void TAppForm::copyFieldText(const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
+void TAppForm::copyText(const QString& text) {
+    try {
+        setClipboardText(this, text);
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, QString::fromStdString(error.what()));
+    }
 }
 
 void TAppForm::Help2Click() {

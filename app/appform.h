@@ -88,7 +88,9 @@ private:
     void SendFeedback1Click();
     void Exit1Click();
     void TimerCheckerTimer();
-    void copyFieldText(const QString& text);
+    // Every copy command: the report or one field; a failure shows in the
+    // error box.
+    void copyText(const QString& text);
     // Lowercase1Click and Uppercase1Click.
     void chooseLetterCase(LetterCase letterCase);
     void toggleDigest(const ResultRow& row);

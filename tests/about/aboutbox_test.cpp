@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -40,6 +43,8 @@ private slots:
     void controls_haveTheirPlacesAndCaptions_data();
     void controls_haveTheirPlacesAndCaptions();
     void window_isAFixedBlackToolWindowWithItsTexts();
+    void buttons_lightCaptionOnDarkFaceInEveryStyle_data();
+    void buttons_lightCaptionOnDarkFaceInEveryStyle();
     void paint_showsTheRainSurface();
     void rainAfterShow_reachesTheRightEdge();
     void picturesFollowDevicePixelRatio();
@@ -68,6 +73,7 @@ private:
         return found;
     }
     void slidePanelOut();
+    static int lightPixels(const QImage& image, int* rightmost = nullptr);
 
     QPointer<TAboutBox> box_;
     std::vector<std::string> openedAddresses_;
@@ -190,6 +196,77 @@ void AboutBoxTest::window_isAFixedBlackToolWindowWithItsTexts() {
     QVERIFY(box_->rain().matrixWidth() * 8 >= box_->width());
     QCOMPARE(rain::frameCount, 0);
     QCOMPARE(rain::rainChars, QStringLiteral("tol"));
+}
+
+int AboutBoxTest::lightPixels(const QImage& image, int* rightmost) {
+    int count = 0;
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 192) {
+                ++count;
+                right = std::max(right, x);
+            }
+        }
+    }
+    if (rightmost) {
+        *rightmost = right;
+    }
+    return count;
+}
+
+void AboutBoxTest::buttons_lightCaptionOnDarkFaceInEveryStyle_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("held");
+    // Every style this build can run with (Fusion, Windows; windowsvista on
+    // Windows, which draws faces from the system theme).
+    for (const QString& style : QStyleFactory::keys()) {
+        for (const char* name : {"BitBtn1", "BitBtn2"}) {
+            QTest::addRow("%s %s", qPrintable(style), name) << style << name << false;
+            QTest::addRow("%s %s held down", qPrintable(style), name) << style << name << true;
+        }
+    }
+}
+
+void AboutBoxTest::buttons_lightCaptionOnDarkFaceInEveryStyle() {
+    QFETCH(QString, style);
+    QFETCH(QString, name);
+    QFETCH(bool, held);
+    QStyle* drawing = QStyleFactory::create(style);
+    QVERIFY(drawing);
+    drawing->setParent(box_);
+    auto* button = child<QPushButton>(qPrintable(name));
+    button->setStyle(drawing);
+    button->setDown(held);
+
+    const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shown.devicePixelRatio();
+    // The face beside the caption, clear of the edge.
+    const QRgb face = shown.pixel(static_cast<int>(8 * ratio), shown.height() / 2);
+    QVERIFY2(qGray(face) < 80, qPrintable(QStringLiteral("face %1").arg(face, 8, 16)));
+    // The caption is light on it: some light pixels, far from a light face.
+    int captionRight = 0;
+    const int light = lightPixels(shown, &captionRight);
+    const int area = shown.width() * shown.height();
+    QVERIFY2(light >= 20 * ratio * ratio && light < area / 5,
+             qPrintable(QStringLiteral("%1 light pixels of %2").arg(light).arg(area)));
+
+    if (button->icon().isNull()) {
+        return;
+    }
+    // The picture shows light at the caption's right.
+    const QIcon picture = button->icon();
+    button->setIcon(QIcon());
+    int bareRight = 0;
+    const int bare =
+        lightPixels(button->grab().toImage().convertToFormat(QImage::Format_RGB32), &bareRight);
+    button->setIcon(picture);
+    QVERIFY2(
+        light - bare >= 8 * ratio * ratio,
+        qPrintable(
+            QStringLiteral("%1 light pixels with the picture, %2 without").arg(light).arg(bare)));
+    QVERIFY(captionRight > bareRight + 4 * ratio);
 }
 
 void AboutBoxTest::paint_showsTheRainSurface() {

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -764,6 +765,81 @@ private slots:
         QTest::mouseClick(child(button), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
+
+#ifdef _WIN32
+    // Another program holds the clipboard open: every copy command shows the
+    // error box with the system's reason and the clipboard keeps its text;
+    // once that program lets go, the same command copies.
+    void copyWhileClipboardHeld_errorBoxAndOldTextKept_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");  // the one it copies; none: the report
+        QTest::newRow("Copy to clipboard") << "Copytoclipboard1"
+                                           << "";
+        const char* pairs[][2] = {{"Button8", "Edit7"}, {"SpeedButton1", "Edit2"},
+                                  {"Button7", "Edit6"}, {"Button4", "Edit3"},
+                                  {"Button5", "Edit4"}, { "Button6", "Edit5" }};
+        for (const auto& pair : pairs) {
+            QTest::newRow(pair[0]) << pair[0] << pair[1];
+        }
+    }
+
+    void copyWhileClipboardHeld_errorBoxAndOldTextKept() {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QString expected;
+        if (field.isEmpty()) {
+            expected = form_->GetHashResults();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(child(field))) {
+            edit->setText(QStringLiteral("0123456789abcdef"));
+            expected = edit->text();
+        } else {
+            qobject_cast<QPlainTextEdit*>(child(field))->setPlainText(QStringLiteral("fedcba"));
+            expected = QStringLiteral("fedcba");
+        }
+        const auto runCommand = [&] {
+            if (QAction* item = action(command)) {
+                item->trigger();
+            } else {
+                QTest::mouseClick(child(command), Qt::LeftButton);
+            }
+        };
+        QList<MessageRequest> boxes;
+        setMessageHandlerForTests([&boxes](const MessageRequest& request) {
+            boxes << request;
+            return QMessageBox::Ok;
+        });
+        const auto resetHandler = qScopeGuard([] { setMessageHandlerForTests({}); });
+        QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+
+        QProcess holder;
+        holder.start(QCoreApplication::applicationDirPath() +
+                     QStringLiteral("/" PENDREL_CLIPBOARD_HOLDER));
+        const auto letGo = [&holder] {
+            if (holder.state() != QProcess::NotRunning) {
+                holder.write("\n");
+                holder.closeWriteChannel();
+                holder.waitForFinished(30000);
+            }
+        };
+        const auto release = qScopeGuard(letGo);
+        QVERIFY2(holder.waitForReadyRead(30000), qPrintable(holder.readAllStandardError()));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+        runCommand();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().type, MsgDlgType::Error);
+        const QString prefix = QStringLiteral("Cannot open clipboard: ");
+        QVERIFY2(boxes.first().text.startsWith(prefix) && boxes.first().text.size() > prefix.size(),
+                 qPrintable(boxes.first().text));
+        letGo();
+        QCOMPARE(holder.exitCode(), 0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("held before"));
+
+        runCommand();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    }
+#endif
 
     void paste_data() {
         QTest::addColumn<bool>("clipboardHasText");
