@@ -3,7 +3,10 @@
 // sum spread over the cores) and against rhash's single pass; the bytes read
 // from the file; the job with the file evicted from the page cache; a 4 KiB
 // file's whole job against the sequential job; peak memory of a big job over
-// a 1 MiB one. All timings in wall time: the job spans several threads.
+// a 1 MiB one. All timings in wall time (whatever --wall says): the job
+// spans several threads. Each section runs on its own, for instance
+//   pendrel-bench oneread          (add --size-mib 256 on a busy machine)
+//   pendrel-bench reads cold small onereadmem
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -87,7 +90,7 @@ void limitSection(const BenchContext& context) {
         sum += s;
         each += fmt("%s %.3f s  ", std::string(facts.label).c_str(), s);
     }
-    benchLine("oneread", "each digest alone: " + each);
+    benchLine("oneread", "each digest alone, wall time: " + each);
     const double limit = std::max(slowest, sum / cores());
     const double job = bestSeconds(c, [&] { oneReadJob(c.bigFile, allFive()); });
     benchLine("oneread", fmt("limit max(slowest %.3f s, sum %.3f s / %u cores) = %.3f s; "
