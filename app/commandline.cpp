@@ -61,7 +61,17 @@ CommandLineArgument trimCommandLineText(const CommandLineArgument& text) {
 
 std::optional<std::filesystem::path> commandLineFile(const CommandLineArguments& arguments) {
     const CommandLineArgument joined = joinCommandLineArguments(arguments);
-    for (const CommandLineArgument& text : {joined, trimCommandLineText(joined)}) {
+#ifdef _WIN32
+    // Win32 drops a name's trailing blanks and dots when it looks the name
+    // up, so the untrimmed text would "exist" as the trimmed one's file and be
+    // shown with its blanks; a name that really ends in a blank has no Win32
+    // name at all.
+    const CommandLineArgument tries[] = {trimCommandLineText(joined), joined};
+#else
+    // POSIX names are exact bytes: one may end in a blank or a line feed.
+    const CommandLineArgument tries[] = {joined, trimCommandLineText(joined)};
+#endif
+    for (const CommandLineArgument& text : tries) {
         if (!text.empty() && isExistingFile(text)) {
             return std::filesystem::path(text);
         }

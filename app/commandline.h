@@ -23,8 +23,8 @@ CommandLineArgument joinCommandLineArguments(const CommandLineArguments& argumen
 // `text` without its leading and trailing blanks and control characters.
 CommandLineArgument trimCommandLineText(const CommandLineArgument& text);
 
-// The existing file the arguments name: the joined text as it is when that
-// names one (a name may end in a blank or a line feed), else the trimmed
-// text when that does; nothing otherwise. A link is followed; a folder does
-// not count.
+// The existing file the arguments name: on POSIX the joined text as it is
+// when that names one (a name may end in a blank or a line feed), else the
+// trimmed text; on Windows the trimmed text first. Nothing when neither
+// names one. A link is followed; a folder does not count.
 std::optional<std::filesystem::path> commandLineFile(const CommandLineArguments& arguments);

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <system_error>
 
+#ifdef _WIN32
+#include "platform/win/winstrings.h"
+#endif
+
 std::filesystem::path nativeFileName(const QString& name) {
 #ifdef _WIN32
     return std::filesystem::path(name.toStdWString());
@@ -82,6 +86,19 @@ std::filesystem::path recoverDecodedName(const std::filesystem::path& name) {
 #endif
 }
 
+#ifdef _WIN32
+bool isExistingFile(const std::filesystem::path& name) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return platform::win::fileAttributes(name, data) &&
+           !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isExistingFolder(const std::filesystem::path& name) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return platform::win::fileAttributes(name, data) &&
+           (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+#else
 bool isExistingFile(const std::filesystem::path& name) {
     std::error_code error;
     return std::filesystem::is_regular_file(name, error);
@@ -91,3 +108,4 @@ bool isExistingFolder(const std::filesystem::path& name) {
     std::error_code error;
     return std::filesystem::is_directory(name, error);
 }
+#endif

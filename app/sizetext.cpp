@@ -27,23 +27,22 @@ QString withAsciiDigits(QString text, const QLocale& locale) {
 }  // namespace
 
 #ifdef _WIN32
-#include <system_error>
+#include "platform/win/winstrings.h"
 #else
 #include <sys/stat.h>
 #endif
 
 qint64 fileSizeOrMinusOne(const std::filesystem::path& path) {
 #ifdef _WIN32
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!platform::win::fileAttributes(path, data)) {
         return -1;
     }
-    if (!std::filesystem::is_regular_file(status)) {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         return 0;
     }
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? -1 : static_cast<qint64>(size);
+    return static_cast<qint64>((static_cast<quint64>(data.nFileSizeHigh) << 32) |
+                               data.nFileSizeLow);
 #else
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<qint64>(st.st_size) : -1;

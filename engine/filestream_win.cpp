@@ -3,9 +3,8 @@
 #endif
 #include <windows.h>
 
-#include <system_error>
-
 #include "engine/filestream.h"
+#include "platform/win/winstrings.h"
 
 namespace {
 
@@ -16,25 +15,22 @@ std::string openError(const std::filesystem::path& path, const std::string& reas
     return "Cannot open \"" + std::string(name.begin(), name.end()) + "\": " + reason;
 }
 
-std::string lastErrorText() {
-    return std::system_category().message(static_cast<int>(::GetLastError()));
-}
-
 std::string readError() {
-    return "Cannot read the file: " + lastErrorText();
+    return "Cannot read the file: " + platform::win::lastErrorText();
 }
 
 }  // namespace
 
 FileStream::FileStream(const std::filesystem::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const std::wstring file = platform::win::longPath(path);
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw FileStreamError(openError(path, "it is a folder, not a file"));
     HANDLE h =
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        throw FileStreamError(openError(path, lastErrorText()));
+        throw FileStreamError(openError(path, platform::win::lastErrorText()));
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
         throw FileStreamError(openError(path, "it is a device or a pipe, not a file"));

@@ -201,7 +201,7 @@ void TCalculate::CalculateNow() {
             }
         });
     } catch (const std::exception& error) {
-        failure = QString::fromLocal8Bit(error.what());
+        failure = QString::fromUtf8(error.what());
         if (failure.isEmpty()) {
             failure = QStringLiteral("unknown failure");
         }

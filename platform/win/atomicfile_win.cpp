@@ -20,15 +20,15 @@ namespace {
 
 // The file a symbolic link leads to; the path itself for anything else, and
 // for a link whose target can't be opened (the link is then replaced).
-std::wstring followLink(const std::filesystem::path& target, DWORD attributes) {
+std::wstring followLink(const std::wstring& target, DWORD attributes) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return target.native();
+        return target;
     }
     HANDLE file =
         CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return target.native();
+        return target;
     }
     std::wstring resolved(MAX_PATH, L'\0');
     DWORD length =
@@ -40,16 +40,22 @@ std::wstring followLink(const std::filesystem::path& target, DWORD attributes) {
     }
     CloseHandle(file);
     if (length == 0 || length >= resolved.size()) {
-        return target.native();
+        return target;
     }
     resolved.resize(length);
     return resolved;
 }
 
+// A short name of its own in the target's folder: one made from the
+// target's name would pass the limit of 255 units on a name when the
+// target's name comes near it.
 HANDLE createTemporaryBeside(const std::wstring& file, std::wstring& temporary) {
+    const std::size_t nameStart = file.find_last_of(L"\\/:");
+    const std::wstring folder =
+        nameStart == std::wstring::npos ? std::wstring() : file.substr(0, nameStart + 1);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = file + L"." + std::to_wstring(random() % 1000000000u) + L".tmp";
+        temporary = folder + L".pd" + std::to_wstring(random() % 1000000000u) + L".tmp";
         HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
@@ -58,6 +64,23 @@ HANDLE createTemporaryBeside(const std::wstring& file, std::wstring& temporary) 
     }
     SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
+}
+
+// The errors of a folder that refuses a new name, or of a name or path that
+// is too long for it: the target is then written in place. A full disk and
+// the like must not turn into a half-written file.
+bool refusesNewName(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_INVALID_NAME:
+        case ERROR_BUFFER_OVERFLOW:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_FILE_NOT_FOUND:  // Wine's answer to a name its file system can't hold
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool writeAll(HANDLE file, std::string_view bytes) {
@@ -75,12 +98,14 @@ bool writeAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
-// The fall-back when no temporary file can be made beside the target: the
-// new content goes over the old, then the file is cut to its length.
+// The fall-back where the target can't be replaced: no temporary file can be
+// made beside it, or another program holds it open without letting it be
+// deleted. The new content goes over the old, then the file is cut to its
+// length. Others who hold the file for reading or writing keep it.
 void writeInPlace(const std::wstring& file, const std::filesystem::path& target,
                   std::string_view bytes) {
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         fail("Cannot create file", target, GetLastError());
     }
@@ -99,7 +124,8 @@ void writeInPlace(const std::wstring& file, const std::filesystem::path& target,
 }  // namespace
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-    const std::wstring file = followLink(target, GetFileAttributesW(target.c_str()));
+    const std::wstring given = platform::win::longPath(target);
+    const std::wstring file = followLink(given, GetFileAttributesW(given.c_str()));
     const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         // Refused before anything is written, as the rename would be.
@@ -114,10 +140,8 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     std::wstring temporary;
     HANDLE handle = createTemporaryBeside(file, temporary);
     if (handle == INVALID_HANDLE_VALUE) {
-        // Only where the folder refuses new names; a full disk must not
-        // turn into a half-written file.
         const DWORD error = GetLastError();
-        if (error != ERROR_ACCESS_DENIED && error != ERROR_FILENAME_EXCED_RANGE) {
+        if (!refusesNewName(error)) {
             fail("Cannot create file", target, error);
         }
         writeInPlace(file, target, bytes);
@@ -143,6 +167,14 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
+        // A file held open without delete sharing can't be replaced, though
+        // the holder may let it be written: it then gets the plain
+        // overwrite that its sharing allows.
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)) {
+            writeInPlace(file, target, bytes);
+            return;
+        }
         fail("Cannot create file", target, error);
     }
 }

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "platform/folders.h"
+#include "platform/win/winstrings.h"
 
 namespace platform {
 
@@ -27,17 +28,22 @@ std::filesystem::path executableDir() {
 }
 
 std::filesystem::path userConfigFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+    // CSIDL_APPDATA's folder, at any length (SHGetFolderPathW stops at
+    // MAX_PATH).
+    wchar_t* folder = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder))) {
+        CoTaskMemFree(folder);
         return {};
     }
-    return folder;
+    std::filesystem::path path(folder);
+    CoTaskMemFree(folder);
+    return path;
 }
 
 }  // namespace platform
 
 bool IsDirWritable(const std::filesystem::path& dir) {
-    const std::wstring probe = dir.native() + L"\\chk.tmp";
+    const std::wstring probe = platform::win::longPath(dir.native() + L"\\chk.tmp");
     HANDLE file = CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

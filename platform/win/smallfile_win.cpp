@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/smallfile.h"
+#include "platform/win/winstrings.h"
 
 namespace platform {
 
@@ -10,7 +11,7 @@ std::optional<std::string> readSmallRegularFile(const std::filesystem::path& pat
                                                 std::size_t maxBytes) {
     // A folder can't be opened without FILE_FLAG_BACKUP_SEMANTICS; pipes and
     // devices are told apart by their handle's type below.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+    HANDLE file = CreateFileW(platform::win::longPath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

@@ -16,8 +16,8 @@ namespace {
     if (code == ERROR_SUCCESS) {
         code = ERROR_RESOURCE_TYPE_NOT_FOUND;  // VerQueryValueW may fail without setting one
     }
-    throw std::system_error(static_cast<int>(code), std::system_category(),
-                            std::string(call) + ": " + platform::win::errorText(code));
+    // what(): the call, then the system's reason, in UTF-8.
+    throw std::system_error(static_cast<int>(code), platform::win::systemCategory(), call);
 }
 
 std::vector<BYTE> readVersionInfo(const std::filesystem::path& file) {

@@ -111,6 +111,12 @@ private slots:
             << Names{"%D/\xc3\xa9t\xc3\xa9", "\xf0\x9f\x93\x84.txt"}
             << Names{"\xc3\xa9t\xc3\xa9 \xf0\x9f\x93\x84.txt"}
             << QByteArray("\xc3\xa9t\xc3\xa9 \xf0\x9f\x93\x84.txt");
+        // Win32 finds "sample.bin " as "sample.bin": the name is taken without
+        // the blank that an empty last argument leaves.
+        QTest::newRow("an empty last argument")
+            << Names{"%D/sample.bin", ""} << Names{"sample.bin"} << QByteArray("sample.bin");
+        QTest::newRow("a quoted name ending in blanks")
+            << Names{"%D/sample.bin  "} << Names{"sample.bin"} << QByteArray("sample.bin");
 #else
         QTest::newRow("a name ending in a line feed beside its sibling")
             << Names{"%D/notes.txt\n"} << Names{"notes.txt", "notes.txt\n"}

@@ -9,12 +9,15 @@
 #include <system_error>
 
 #include "platform/folders.h"
+#include "platform/inifile.h"
 #include "platform/namedmutex.h"
 #include "platform/shell.h"
+#include "platform/smallfile.h"
 #include "platform/systeminfo.h"
 #include "platform/updatestore.h"
 #include "platform/utf8path.h"
 #include "platform/versiondata.h"
+#include "platform/win/winstrings.h"
 #include "tests/platform/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +27,54 @@ namespace {
 std::string randomSuffix() {
     std::random_device random;
     return std::to_string(random()) + std::to_string(random());
+}
+
+// The file's bytes through a call that takes any length ("" when missing).
+std::string contentOf(const fs::path& file) {
+    return platform::readSmallRegularFile(file, 1 << 20).value_or("");
+}
+
+// The names in `dir` (an absolute path of any length), "." and ".." left out;
+// the C runtime's directory listing stops at MAX_PATH.
+std::size_t entriesIn(const fs::path& dir) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((L"\\\\?\\" + dir.native() + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    std::size_t count = 0;
+    do {
+        const std::wstring_view name = found.cFileName;
+        count += name != L"." && name != L"..";
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
+}
+
+// A folder below `base` whose path is over 300 units long, made with the
+// "\\?\" form so that it is there whatever the system's limit.
+fs::path makeLongFolder(const fs::path& base) {
+    fs::path folder = base;
+    for (const wchar_t letter : {L'a', L'b', L'c'}) {
+        folder /= std::wstring(100, letter);
+        const std::wstring extended = L"\\\\?\\" + folder.native();
+        if (!CreateDirectoryW(extended.c_str(), nullptr)) {
+            ADD_FAILURE() << "CreateDirectoryW: " << GetLastError();
+        }
+    }
+    return folder;
+}
+
+// Removes what makeLongFolder made below `base`, and `files` in it: the
+// C runtime's removal stops at MAX_PATH.
+void removeLongFolder(fs::path folder, const fs::path& base,
+                      std::initializer_list<const wchar_t*> files) {
+    for (const wchar_t* file : files) {
+        DeleteFileW((L"\\\\?\\" + (folder / file).native()).c_str());
+    }
+    for (; folder != base; folder = folder.parent_path()) {
+        RemoveDirectoryW((L"\\\\?\\" + folder.native()).c_str());
+    }
 }
 
 }  // namespace
@@ -235,4 +286,154 @@ TEST(WindowsSystemInfo, descriptionNamesAWindowsRelease) {
 TEST(WindowsShell, unopenableAddressReportsFailure) {
     TempDir dir;
     EXPECT_FALSE(platform::openAddress((dir / "missing" / "page.html").string()));
+}
+
+TEST(WindowsErrorText, isTheSystemsTextInUtf8) {
+    // Wine and Windows word it differently; both end without the period.
+    const std::string text = platform::win::errorText(ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '.');
+    const std::system_error error(ERROR_ACCESS_DENIED, platform::win::systemCategory(), "Call");
+    EXPECT_EQ(std::string(error.what()), "Call: " + platform::win::errorText(ERROR_ACCESS_DENIED));
+}
+
+struct LongPathCase {
+    const char* name;
+    std::wstring given;
+    std::wstring expected;  // "%C" is the current folder, without its final "\"
+};
+
+class WindowsLongPath : public testing::TestWithParam<LongPathCase> {};
+
+TEST_P(WindowsLongPath, givesAFormWithoutTheLimit) {
+    wchar_t current[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+    std::wstring here = current;
+    if (here.back() == L'\\') {
+        here.pop_back();
+    }
+    std::wstring expected = GetParam().expected;
+    if (const std::size_t at = expected.find(L"%C"); at != std::wstring::npos) {
+        expected.replace(at, 2, here);
+    }
+    EXPECT_EQ(platform::win::longPath(GetParam().given), expected);
+}
+
+const std::wstring k100(100, L'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsLongPath,
+    testing::Values(
+        LongPathCase{"shortStaysAsGiven", L"C:/dir/../a.txt", L"C:/dir/../a.txt"},
+        LongPathCase{"longIsNormalisedThenPrefixed",
+                     L"C:/" + k100 + L"/./" + k100 + L"/../" + k100 + L"/" + k100 + L"/name. ",
+                     L"\\\\?\\C:\\" + k100 + L"\\" + k100 + L"\\" + k100 + L"\\name"},
+        LongPathCase{"longShare", L"\\\\server\\share\\" + k100 + L"\\" + k100 + L"\\" + k100,
+                     L"\\\\?\\UNC\\server\\share\\" + k100 + L"\\" + k100 + L"\\" + k100},
+        LongPathCase{"longRelative", k100 + L"\\" + k100 + L"\\" + k100,
+                     L"\\\\?\\%C\\" + k100 + L"\\" + k100 + L"\\" + k100},
+        LongPathCase{"longThatNormalisesShort",
+                     L"C:\\" + k100 + L"\\..\\" + k100 + L"\\..\\" + k100 + L"\\..\\a.txt",
+                     L"C:\\a.txt"},
+        LongPathCase{"alreadyExtended", L"\\\\?\\C:\\" + k100 + L"\\..\\" + k100 + L"\\" + k100,
+                     L"\\\\?\\C:\\" + k100 + L"\\..\\" + k100 + L"\\" + k100},
+        LongPathCase{"device", L"\\\\.\\pipe\\" + k100 + k100 + k100,
+                     L"\\\\.\\pipe\\" + k100 + k100 + k100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The temporary file beside the target has a short name of its own, so a
+// target whose name comes near the limit of 255 units is written whole, new
+// or over an old file.
+class WindowsAtomicWriteLongName : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(WindowsAtomicWriteLongName, newAndExistingFilesAreWritten) {
+    TempDir dir;
+    const fs::path target = dir / std::wstring(GetParam(), L'n');
+    writeFileAtomically(target, "first");
+    EXPECT_EQ(contentOf(target), "first");
+    writeFileAtomically(target, "second");
+    EXPECT_EQ(contentOf(target), "second");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, WindowsAtomicWriteLongName,
+                         testing::Values(240, 241, 244, 250, 254, 255));
+
+// Another program holds the target open. Sharing reads and writes but not
+// deletion blocks the replace, not a plain overwrite: the file is then
+// written in place. Without write sharing it can't be written at all, and
+// the error names the file and the reason.
+struct HolderCase {
+    const char* name;
+    DWORD access;
+    DWORD share;
+    bool written;
+};
+
+void PrintTo(const HolderCase& holder, std::ostream* out) {
+    *out << holder.name;
+}
+
+class WindowsAtomicWriteHeld : public testing::TestWithParam<HolderCase> {};
+
+TEST_P(WindowsAtomicWriteHeld, writesWhatTheSharingAllows) {
+    TempDir dir;
+    // A name outside the ANSI code page, as it shows in the error.
+    const fs::path target = dir / fs::path(u8"r\u00e9sum\u00e9 \u03a9\u0436\u4e2d.txt");
+    writeFileAtomically(target, "old content");
+    HANDLE holder = CreateFileW(target.c_str(), GetParam().access, GetParam().share, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+    std::string message;
+    try {
+        writeFileAtomically(target, "new");
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    CloseHandle(holder);
+    if (GetParam().written) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(contentOf(target), "new");
+    } else {
+        const std::string prefix =
+            "Cannot create file \"" + platform::utf8FromPath(target) + "\". ";
+        EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+        EXPECT_GT(message.size(), prefix.size()) << "no reason given";
+        EXPECT_EQ(contentOf(target), "old content");
+    }
+    EXPECT_EQ(entriesIn(dir.path()), 1u) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, WindowsAtomicWriteHeld,
+    testing::Values(HolderCase{"readAndWriteShared", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+                    HolderCase{"readerSharingReadAndWrite", GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+                    HolderCase{"everythingShared", GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+                    HolderCase{"readOnlyShared", GENERIC_READ, FILE_SHARE_READ, false},
+                    HolderCase{"nothingShared", GENERIC_READ, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Below a folder whose path is over 300 units: the settings file is written,
+// read back and replaced; the program-folder probe works there.
+TEST(WindowsLongPaths, settingsInADeepFolder) {
+    TempDir dir;
+    const fs::path folder = makeLongFolder(dir.path());
+    ASSERT_GT(folder.native().size(), 300u);
+    EXPECT_TRUE(IsDirWritable(folder));
+    EXPECT_EQ(ChooseSettingsFolder(folder, "TOLVANE", "Pendrel"), folder / "");
+    // As Qt spells it, with slashes.
+    const fs::path settings = fs::path(folder / "settings.ini").generic_wstring();
+    IniFile ini(settings);
+    ini.writeString("Settings", "MD5", "OFF");
+    ini.save();
+    ini.writeString("Settings", "MD5", "ON");
+    ini.save();
+    IniFile reread(settings);
+    reread.load();
+    EXPECT_EQ(reread.value("Settings", "MD5"), "ON");
+    EXPECT_EQ(entriesIn(folder), 1u);
+    removeLongFolder(folder, dir.path(), {L"settings.ini"});
 }

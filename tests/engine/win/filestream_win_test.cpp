@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/filestream.h"
+#include "platform/win/winstrings.h"
 #include "tests/engine/testsupport.h"
 
 using namespace enginetest;
@@ -141,6 +142,49 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"nulDevice", [](const TempDir&) { return fs::path(L"\\\\.\\NUL"); },
                 "it is a device or a pipe, not a file"}),
     [](const testing::TestParamInfo<Refused>& info) { return info.param.name; });
+
+// Held without read sharing, under a name outside the ANSI code page: the
+// text has the name and the system's reason whole, in UTF-8.
+TEST(WinFileStream, heldFileNamesItAndTheSystemsReason) {
+    TempDir dir;
+    const fs::path path = dir.path() / fs::path(u8"lock \u03a9\u0436\u4e2d \u00e9.txt");
+    Handle holder(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder.ok()) << ::GetLastError();
+    const std::u8string name = path.u8string();
+    EXPECT_EQ(openErrorText(path), "Cannot open \"" + std::string(name.begin(), name.end()) +
+                                       "\": " + platform::win::errorText(ERROR_SHARING_VIOLATION));
+}
+
+// A path over 300 units, given with slashes as Qt gives it.
+TEST(WinFileStream, pathOverThreeHundredUnitsIsRead) {
+    TempDir dir;
+    fs::path folder = dir.path();
+    for (const wchar_t letter : {L'a', L'b', L'c'}) {
+        folder /= std::wstring(100, letter);
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder.native()).c_str(), nullptr))
+            << ::GetLastError();
+    }
+    const fs::path file = folder / "data.bin";
+    {
+        Handle create(::CreateFileW((L"\\\\?\\" + file.native()).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(create.ok()) << ::GetLastError();
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(create.get(), "abcdefg", 7, &written, nullptr));
+    }
+    ASSERT_GT(file.native().size(), 300u);
+    FileStream stream(fs::path(file.generic_wstring()));
+    EXPECT_EQ(stream.size(), 7);
+    EXPECT_EQ(readAll(stream), "abcdefg");
+    stream.seek(0);
+    EXPECT_EQ(hashAs(Digest::CRC32, stream), hashAs(Digest::CRC32, "abcdefg"));
+    // The C runtime's removal in TempDir stops at MAX_PATH.
+    ::DeleteFileW((L"\\\\?\\" + file.native()).c_str());
+    for (; folder != dir.path(); folder = folder.parent_path()) {
+        ::RemoveDirectoryW((L"\\\\?\\" + folder.native()).c_str());
+    }
+}
 
 TEST(WinFileStream, namedPipeIsRefused) {
     const std::wstring name =
