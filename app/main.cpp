@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/appform.h"
+#include "app/apptitle.h"
 #include "app/commandline.h"
 #include "platform/namedmutex.h"
 #include "platform/processend.h"
@@ -13,8 +14,7 @@ int main(int argc, char** argv) {
     // Taken before QApplication removes its own options from argv.
     const CommandLineArguments arguments = processArguments(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Pendrel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("pendrel"));
+    SetApplicationTitle();
     int result = 0;
     {
         TAppForm AppForm(arguments);

@@ -74,5 +74,5 @@ void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption
 }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
-    ShowMessageBox(parent, message, QApplication::applicationDisplayName(), MsgDlgType::Error);
+    ShowMessageBox(parent, message, QCoreApplication::applicationName(), MsgDlgType::Error);
 }

@@ -26,7 +26,8 @@ QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& me
 void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, MsgDlgType type);
 
 // The application's standard error box for a failure a command did not handle:
-// the error icon, the application's title as caption, the message, OK.
+// the error icon, the application's title (Qt's application name, which the
+// program sets) as caption, the message, OK.
 void ShowErrorBox(QWidget* parent, const QString& message);
 
 // Test seam. While a handler is set, no dialog is shown: the handler gets what
