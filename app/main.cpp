@@ -1,9 +1,11 @@
 #include <QApplication>
 
 #include "app/appform.h"
+#include "app/apptitle.h"
 #include "app/commandline.h"
 #include "platform/librarysearch.h"
 #include "platform/namedmutex.h"
+#include "platform/processend.h"
 #include "update/checker.h"
 
 int main(int argc, char** argv) {
@@ -16,13 +18,21 @@ int main(int argc, char** argv) {
     // Taken before QApplication removes its own options from argv.
     const CommandLineArguments arguments = processArguments(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Pendrel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("pendrel"));
-    TAppForm AppForm(arguments);
-    AppForm.show();
-    const int result = QApplication::exec();
-    // The program does not wait for the update check's answer, but its worker
-    // must not run on while the process tears down Qt under it.
-    TChecker::stopRunningCheck(2000);
+    SetApplicationTitle();
+    int result = 0;
+    {
+        TAppForm AppForm(arguments);
+        AppForm.show();
+        result = QApplication::exec();
+    }
+    // The window is gone, and with it everything the user can see; every
+    // setting was written when it changed. The update check's worker may
+    // still be inside a request, in Qt's network code where no abort reaches
+    // (a TLS start reading the system's certificates): tearing Qt down under
+    // it can crash, and waiting for it keeps a closed program alive. The
+    // program does not wait for it, so end here without the tear-down.
+    if (TChecker::checkRunning()) {
+        EndProcessNow(result);
+    }
     return result;
 }

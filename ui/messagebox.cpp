@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "ui/modaldialog.h"
 
@@ -37,6 +40,46 @@ const QMessageBox::StandardButton kButtonOrder[] = {
     QMessageBox::NoToAll, QMessageBox::Help,  QMessageBox::Close,
 };
 
+// The message as the box shows it: a carriage return breaks the line, as in
+// the system's own message boxes (CR LF counts once), where Qt's label would
+// draw it as a blank.
+QString shownText(const QString& message) {
+    QString shown = message;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+// Wider lines than this wrap, as QMessageBox wraps its own label.
+constexpr int kWrapWidth = 500;
+
+// A message with carriage returns is drawn by a label of ours in the place of
+// the box's own, which stays hidden and keeps the message as given: text(),
+// the box's Ctrl+C copy and assistive tools read the same characters as the
+// system's box would give.
+void showLineBreaks(QMessageBox& box, const QString& message) {
+    auto* own = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!own || !grid || !message.contains(QLatin1Char('\r'))) {
+        return;
+    }
+    auto* shown = new QLabel(shownText(message), &box);
+    shown->setObjectName(QStringLiteral("MessageText"));
+    shown->setTextFormat(Qt::PlainText);
+    shown->setAlignment(own->alignment());
+    shown->setTextInteractionFlags(own->textInteractionFlags());
+    shown->setContentsMargins(own->contentsMargins());
+    shown->setSizePolicy(own->sizePolicy());
+    shown->setAccessibleName(message);
+    int widest = 0;
+    for (const QString& line : shown->text().split(QLatin1Char('\n'))) {
+        widest = std::max(widest, shown->fontMetrics().horizontalAdvance(line));
+    }
+    shown->setWordWrap(widest > kWrapWidth);
+    delete grid->replaceWidget(own, shown);
+    own->hide();
+}
+
 }  // namespace
 
 void setMessageHandlerForTests(MessageHandler h) {
@@ -64,6 +107,7 @@ QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& me
     if (handler()) {
         return handler()({type, caption, message, buttons, shown, box.textFormat()});
     }
+    showLineBreaks(box, message);
     execModal(box);
     QAbstractButton* clicked = box.clickedButton();
     return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
@@ -74,5 +118,5 @@ void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption
 }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
-    ShowMessageBox(parent, message, QApplication::applicationDisplayName(), MsgDlgType::Error);
+    ShowMessageBox(parent, message, QCoreApplication::applicationName(), MsgDlgType::Error);
 }

@@ -15,7 +15,9 @@ enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
 // from the caller: the n-th push button, in the dialog's order, gets the n-th
 // caption; buttons beyond the list keep theirs, captions beyond the buttons
 // are unused. The message is shown as plain text: it may carry a file name or
-// an error from outside, which must not be read as markup. Returns the
+// an error from outside, which must not be read as markup. A carriage return
+// in it breaks the line where it is shown, as in the system's message boxes,
+// while the box's text() and its copy keep the message as given. Returns the
 // standard button that closed it (NoButton when the dialog was closed
 // otherwise).
 QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& message,
@@ -26,7 +28,8 @@ QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& me
 void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, MsgDlgType type);
 
 // The application's standard error box for a failure a command did not handle:
-// the error icon, the application's title as caption, the message, OK.
+// the error icon, the application's title (Qt's application name, which the
+// program sets) as caption, the message, OK.
 void ShowErrorBox(QWidget* parent, const QString& message);
 
 // Test seam. While a handler is set, no dialog is shown: the handler gets what

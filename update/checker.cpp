@@ -31,7 +31,7 @@ QString className(const std::exception& error) {
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
 }
 
-// The checker of this run, for stopRunningCheck; guarded because it deletes
+// The checker of this run, for checkRunning and stopRunningCheck; guarded because it deletes
 // itself when done.
 QPointer<TChecker>& runningChecker() {
     static QPointer<TChecker> checker;
@@ -54,6 +54,11 @@ TChecker* TChecker::startChecker(std::shared_ptr<CheckResult> result, CheckerOpt
     runningChecker() = checker;
     checker->start();
     return checker;
+}
+
+bool TChecker::checkRunning() {
+    const TChecker* checker = runningChecker().data();
+    return checker != nullptr && !checker->isFinished();
 }
 
 bool TChecker::stopRunningCheck(int timeoutMs) {

@@ -24,9 +24,13 @@ public:
     // Creates a checker that starts at once and deletes itself when done.
     static TChecker* startChecker(std::shared_ptr<CheckResult> result, CheckerOptions options);
 
-    // As the program ends: aborts the running check's request and waits up
-    // to `timeoutMs` for its worker to finish, so that no worker still runs
-    // while the process tears down. True when no worker is left running.
+    // Whether this run's worker has not finished yet: it may be anywhere in
+    // a request, inside Qt's network code, where nothing can stop it.
+    static bool checkRunning();
+
+    // In tests: aborts the running check's request and waits up
+    // to `timeoutMs` for its worker to finish. True when no worker is left
+    // running. (The program itself never waits: see main.)
     static bool stopRunningCheck(int timeoutMs);
 
     // One check on the calling thread:
