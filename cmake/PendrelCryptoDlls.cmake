@@ -14,6 +14,14 @@ if(WIN32)
             message(FATAL_ERROR "No ${dll}: run eval \"$(scripts/windows-deps)\" before configuring")
         endif()
     endforeach()
+    # What ships is OpenSSL's 3.5 series (long-term support); a prefix made
+    # by an older scripts/windows-deps still holds 3.0 under the same names.
+    file(STRINGS "${PENDREL_OPENSSL_MINGW_PREFIX}/bin/libcrypto-3-x64.dll" PENDREL_CRYPTO_VERSION
+        LIMIT_COUNT 1 REGEX "^OpenSSL 3\\.[0-9]+\\.[0-9]+ ")
+    if(NOT PENDREL_CRYPTO_VERSION MATCHES "^OpenSSL 3\\.5\\.")
+        message(FATAL_ERROR "${PENDREL_OPENSSL_MINGW_PREFIX} holds '${PENDREL_CRYPTO_VERSION}', "
+            "not OpenSSL 3.5: run eval \"$(scripts/windows-deps)\" again before configuring")
+    endif()
 endif()
 
 function(pendrel_copy_crypto_dlls target)

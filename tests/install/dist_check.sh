@@ -6,6 +6,7 @@
 # - the portable zip holds exactly pendrel.exe, the two OpenSSL DLLs and
 #   license.txt at its top, with the DLLs and the licence as the build made
 #   them and the program stripped of debug information;
+# - libcrypto is OpenSSL of the 3.5 series (long-term support);
 # - all three artefacts carry the same version.
 set -euo pipefail
 dist="$(realpath "$1")"
@@ -53,6 +54,12 @@ unzip -q "$zip_file" -d "$work/zip"
 for f in libcrypto-3-x64.dll libssl-3-x64.dll license.txt; do
     cmp -s "$work/zip/$f" "$app/$f" || fail "$f in the zip differs from the build's"
 done
+# libcrypto carries its release's version text ("OpenSSL 3.5.7 <date>").
+crypto_version="$(strings "$work/zip/libcrypto-3-x64.dll" | grep -m1 -oE '^OpenSSL 3\.[0-9]+\.[0-9]+ ' || true)"
+case "$crypto_version" in
+"OpenSSL 3.5."*) pass "libcrypto-3-x64.dll is ${crypto_version% }" ;;
+*) fail "libcrypto-3-x64.dll is '$crypto_version', not OpenSSL 3.5" ;;
+esac
 if x86_64-w64-mingw32-objdump -h "$work/zip/pendrel.exe" | grep -q '\.debug_'; then
     fail "pendrel.exe in the zip still has debug sections"
 elif ! x86_64-w64-mingw32-objdump -h "$work/zip/pendrel.exe" | grep -q '\.rsrc'; then

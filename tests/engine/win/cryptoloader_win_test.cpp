@@ -2,7 +2,8 @@
 // optional entry points, load and release (the DLL really leaves the process)
 // and the path without any OpenSSL DLL. The DLLs are the test's own fake
 // libcrypto (fakecrypto.cpp) beside a dummy libssl, built under each
-// series' names into folders beside this program.
+// series' names into folders beside this program; and the real OpenSSL
+// that ships with the program, where the build copies it beside this one.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/opensslloader.h"
 #include "platform/folders.h"
@@ -201,3 +203,28 @@ TEST_F(WinCryptoLoader, filesPlacedBetweenLoadsTakeEffectAtTheNextLoad) {
     EXPECT_TRUE(LoadOpenSSLLibrary());
     EXPECT_EQ(hashAs(Digest::SHA256, "abc"), fakeAbc("32", 32));
 }
+
+#ifdef PENDREL_SHIPPED_CRYPTO_DLLS
+// What ships beside pendrel.exe is of OpenSSL's 3.5 series, which upstream
+// supports for years to come (3.0's support has ended).
+TEST_F(WinCryptoLoader, shippedLibraryIsOfTheSupportedSeries) {
+    const fs::path crypto = platform::executableDir() / "libcrypto-3-x64.dll";
+    setCryptoSearch(CryptoSearch{{platform::executableDir()}, false});
+    ASSERT_TRUE(LoadOpenSSLLibrary());
+    HMODULE module = ::GetModuleHandleW(crypto.c_str());
+    ASSERT_NE(module, nullptr);
+    auto versionText = reinterpret_cast<const char* (*)(int)>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "OpenSSL_version")));
+    auto versionNumber = reinterpret_cast<unsigned long (*)()>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "OpenSSL_version_num")));
+    ASSERT_NE(versionText, nullptr);
+    ASSERT_NE(versionNumber, nullptr);
+    constexpr int kOpenSslVersion = 0;  // OPENSSL_VERSION: "OpenSSL 3.5.N <date>"
+    const std::string_view text = versionText(kOpenSslVersion);
+    EXPECT_TRUE(text.starts_with("OpenSSL 3.5.")) << text;
+    // 0xMNN00PP0: major 3, minor 5.
+    EXPECT_EQ(versionNumber() >> 20, 0x305u) << std::hex << versionNumber();
+    EXPECT_EQ(hashAs(Digest::SHA256, "abc"),
+              "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+}
+#endif
