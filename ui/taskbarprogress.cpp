@@ -70,8 +70,10 @@ std::unique_ptr<TaskbarProgress::Button> makeSystemButton(QWidget* window) {
 
 }  // namespace
 
-// The taskbar's message to the window, seen before Qt dispatches it.
-class TaskbarProgress::Announcer final : public QAbstractNativeEventFilter {
+// The taskbar's message to the window. Qt shows a posted message to the
+// filters twice (when the event loop takes it and when the window procedure
+// gets it), so its arrivals in one turn of the event loop make one button.
+class TaskbarProgress::Announcer final : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit Announcer(TaskbarProgress& owner)
         : owner_(owner), message_(RegisterWindowMessageW(L"TaskbarButtonCreated")) {
@@ -91,8 +93,16 @@ public:
         }
         const auto* msg = static_cast<const MSG*>(message);
         if (msg->message == message_ && msg->hwnd != nullptr &&
-            msg->hwnd == reinterpret_cast<HWND>(owner_.window_->window()->internalWinId())) {
-            owner_.buttonCreated();
+            msg->hwnd == reinterpret_cast<HWND>(owner_.window_->window()->internalWinId()) &&
+            !announced_) {
+            announced_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    announced_ = false;
+                    owner_.buttonCreated();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -100,6 +110,7 @@ public:
 private:
     TaskbarProgress& owner_;
     UINT message_;
+    bool announced_ = false;
 };
 
 #else

@@ -66,6 +66,27 @@ QString shownDigest(const QByteArray& bytes, QCryptographicHash::Algorithm algor
     return expectedDigest(bytes, algorithm).toLower();
 }
 
+// The clipboard's text as another program pastes it. On Windows read from the
+// clipboard itself: Qt turns CR LF into LF when it reads text it did not put
+// there.
+QString pastedText() {
+#ifdef _WIN32
+    QString text;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = QString::fromWCharArray(chars);
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    return text;
+#else
+    return QGuiApplication::clipboard()->text();
+#endif
+}
+
 // A file name that a label guessing rich text would show large, red and with
 // a picture.
 const QString kMarkupName = QStringLiteral("<font color=red size=+4>HUGE RED<img src=x.png>");
@@ -763,7 +784,7 @@ private slots:
         }
         QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
         QTest::mouseClick(child(button), Qt::LeftButton);
-        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(pastedText(), text);
     }
 
 #ifdef _WIN32
@@ -833,11 +854,11 @@ private slots:
                  qPrintable(boxes.first().text));
         letGo();
         QCOMPARE(holder.exitCode(), 0);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("held before"));
+        QCOMPARE(pastedText(), QStringLiteral("held before"));
 
         runCommand();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(pastedText(), expected);
     }
 #endif
 
@@ -1187,7 +1208,7 @@ private slots:
         }
         QCOMPARE(form_->GetHashResults(), expected);
         ui_.Copytoclipboard1->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(pastedText(), expected);
 
         const QString target = path(QStringLiteral("report"));
         setFileDialogHandlerForTests([&](QFileDialog& dialog) -> std::optional<QString> {
