@@ -1,6 +1,10 @@
 // pendrel-bench: makes a file of random bytes, warms the page cache and runs
 // the registered sections, one line per figure.
 //   pendrel-bench [--size-mib N] [--dir FOLDER] [--repeat N] [--wall] [--list] [SECTION...]
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +89,18 @@ int main(int argc, char** argv) {
     context.bigSize = sizeMiB << 20;
     context.repeat = repeat;
     context.cpuClock = !wall;
-#ifndef _WIN32
+#ifdef _WIN32
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (n < self.size()) {
+            self.resize(n);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    context.selfExe = self;
+#else
     context.selfExe = std::filesystem::canonical("/proc/self/exe");
 #endif
     const std::string tag = std::to_string(std::random_device{}());
@@ -95,8 +110,8 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         std::printf("file     %s, %llu MiB of random bytes; best of %d runs per timing, %s\n",
-                    context.bigFile.string().c_str(), static_cast<unsigned long long>(sizeMiB), repeat,
-                    wall ? "wall time" : "CPU time");
+                    context.bigFile.string().c_str(), static_cast<unsigned long long>(sizeMiB),
+                    repeat, wall ? "wall time" : "CPU time");
         writeRandomFile(context.bigFile, context.bigSize);
         writeRandomFile(context.smallFile, 1 << 20);
         warm(context.bigFile);

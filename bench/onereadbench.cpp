@@ -7,15 +7,24 @@
 // spans several threads. Each section runs on its own, for instance
 //   pendrel-bench oneread          (add --size-mib 256 on a busy machine)
 //   pendrel-bench reads cold small onereadmem
+// The Windows build runs the same sections; what only POSIX has (rhash,
+// /proc/self/io, page-cache eviction) is in the helpers below.
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,15 +49,43 @@ DigestSelection allFive() {
     return all;
 }
 
+// Counts the bytes the file stream delivers: the same figure on every
+// system (on Linux next to rchar, which also counts what the C library and
+// the crypto library read).
+class CountingStream final : public Stream {
+public:
+    CountingStream(Stream& inner, std::uint64_t& delivered)
+        : inner_(inner), delivered_(delivered) {}
+    std::int64_t size() override { return inner_.size(); }
+    std::int64_t position() override { return inner_.position(); }
+    void seek(std::int64_t position) override { inner_.seek(position); }
+    std::size_t read(void* buffer, std::size_t count) override {
+        const std::size_t n = inner_.read(buffer, count);
+        delivered_ += n;
+        return n;
+    }
+
+private:
+    Stream& inner_;
+    std::uint64_t& delivered_;
+};
+
 // The job's work without its window: load, open, one read feeding the
-// selected digests, the file-change check, release.
-OnePassResult oneReadJob(const std::filesystem::path& file, const DigestSelection& selection) {
+// selected digests, the file-change check, release. With `delivered`, adds
+// the bytes read from the file to it.
+OnePassResult oneReadJob(const std::filesystem::path& file, const DigestSelection& selection,
+                         std::uint64_t* delivered = nullptr) {
     LoadOpenSSLLibrary();
     OnePassResult result;
     {
         FileStream stream(file);
         const FileIdentity atStart = stream.identity();
-        result = hashInOneRead(stream, selection);
+        if (delivered) {
+            CountingStream counted(stream, *delivered);
+            result = hashInOneRead(counted, selection);
+        } else {
+            result = hashInOneRead(stream, selection);
+        }
         if (stream.identity() != atStart)
             throw std::runtime_error("the file changed while it was read");
     }
@@ -57,10 +94,13 @@ OnePassResult oneReadJob(const std::filesystem::path& file, const DigestSelectio
 }
 
 // The job as it was: one pass of the file per digest, one after another.
-void sequentialJob(const std::filesystem::path& file) {
+void sequentialJob(const std::filesystem::path& file, std::uint64_t* delivered = nullptr) {
     LoadOpenSSLLibrary();
     {
-        FileStream stream(file);
+        FileStream fileStream(file);
+        std::uint64_t ignored = 0;
+        CountingStream counted(fileStream, delivered ? *delivered : ignored);
+        Stream& stream = delivered ? static_cast<Stream&>(counted) : fileStream;
         for (const DigestFacts& facts : kDigests) {
             if ((facts.digest == Digest::SHA256 && !TIdHashSHA256::IsAvailable()) ||
                 (facts.digest == Digest::SHA512 && !TIdHashSHA512::IsAvailable()))
@@ -71,6 +111,109 @@ void sequentialJob(const std::filesystem::path& file) {
     }
     UnLoadOpenSSLLibrary();
 }
+
+// What only one system offers, each behind one helper.
+
+// rhash's single pass over all five digests, in seconds; none where rhash
+// can't run (kNoRhash says why).
+#ifdef _WIN32
+constexpr const char* kNoRhash = "rhash comparison skipped (Linux only)";
+#else
+constexpr const char* kNoRhash = "rhash is not available: comparison skipped";
+#endif
+std::optional<double> rhashSeconds(const BenchContext& c) {
+#ifdef _WIN32
+    (void)c;
+    return std::nullopt;
+#else
+    const std::string command =
+        "rhash --crc32 --md5 --sha1 --sha256 --sha512 '" + c.bigFile.string() + "' >/dev/null 2>&1";
+    int status = 0;
+    const double rhash = bestSeconds(c, [&] { status = std::system(command.c_str()); });
+    if (status != 0)
+        return std::nullopt;
+    return rhash;
+#endif
+}
+
+// The bytes this process has read through the system (rchar); none where the
+// system doesn't tell.
+std::optional<std::uint64_t> bytesReadByProcess() {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return std::nullopt;
+#endif
+}
+
+// Drops the file's pages from the page cache (written back first: dirty
+// pages stay). False where it can't be done: a Windows program has no
+// reliable way (under Wine the cache is the Linux host's, out of reach).
+bool evict(const std::filesystem::path& file) {
+#ifdef _WIN32
+    (void)file;
+    return false;
+#else
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + file.string());
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    return true;
+#endif
+}
+
+// Runs `pendrel-bench --child oneread-job <file>` and returns the child's
+// peak memory in KiB (Linux: peak RSS; Windows: peak working set), or -1
+// when it failed.
+long childPeakMemoryKiB(const BenchContext& c, const std::filesystem::path& file) {
+#ifdef _WIN32
+    std::wstring command =
+        L"\"" + c.selfExe.wstring() + L"\" --child oneread-job \"" + file.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!::CreateProcessW(c.selfExe.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                          nullptr, nullptr, &startup, &child))
+        return -1;
+    ::CloseHandle(child.hThread);
+    DWORD exitCode = 1;
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    // The counters stay readable through the handle after the child ended.
+    const bool ok = ::WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                    ::GetExitCodeProcess(child.hProcess, &exitCode) && exitCode == 0 &&
+                    ::GetProcessMemoryInfo(child.hProcess, &counters, sizeof counters);
+    ::CloseHandle(child.hProcess);
+    return ok ? static_cast<long>(counters.PeakWorkingSetSize / 1024) : -1;
+#else
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(c.selfExe.c_str(), c.selfExe.c_str(), "--child", "oneread-job", file.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+#endif
+}
+
+#ifdef _WIN32
+constexpr const char* kPeakMemoryName = "peak working set";
+#else
+constexpr const char* kPeakMemoryName = "peak RSS";
+#endif
 
 unsigned cores() {
     return std::max(1u, std::thread::hardware_concurrency());
@@ -96,51 +239,34 @@ void limitSection(const BenchContext& context) {
     benchLine("oneread", fmt("limit max(slowest %.3f s, sum %.3f s / %u cores) = %.3f s; "
                              "job %.3f s; job/limit %.3fx (target <= 1.15)",
                              slowest, sum, cores(), limit, job, job / limit));
-    const std::string command =
-        "rhash --crc32 --md5 --sha1 --sha256 --sha512 '" + c.bigFile.string() + "' >/dev/null 2>&1";
-    int status = 0;
-    const double rhash = bestSeconds(c, [&] { status = std::system(command.c_str()); });
-    if (status == 0)
+    if (const std::optional<double> rhash = rhashSeconds(c))
         benchLine("oneread", fmt("rhash's single pass %.3f s; job/rhash %.3fx (target <= 0.55 on "
                                  "2 cores)",
-                                 rhash, job / rhash));
+                                 *rhash, job / *rhash));
     else
-        benchLine("oneread", "rhash is not available: comparison skipped");
-}
-
-std::uint64_t bytesReadByProcess() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
+        benchLine("oneread", kNoRhash);
 }
 
 void readsSection(const BenchContext& c) {
     setCryptoSearch(defaultCryptoSearch());
     const auto size = static_cast<double>(c.bigSize);
-    std::uint64_t before = bytesReadByProcess();
-    oneReadJob(c.bigFile, allFive());
-    const double once = static_cast<double>(bytesReadByProcess() - before) / size;
-    before = bytesReadByProcess();
-    sequentialJob(c.bigFile);
-    const double sequential = static_cast<double>(bytesReadByProcess() - before) / size;
-    benchLine("reads", fmt("bytes read over file size, all five: one read %.4fx (target <= 1.01); "
-                           "sequential job %.4fx",
-                           once, sequential));
-}
-
-// Drops the file's pages from the page cache (written back first: dirty
-// pages stay).
-void evict(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("cannot open " + file.string());
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
+    std::uint64_t onceDelivered = 0;
+    std::uint64_t sequentialDelivered = 0;
+    const std::optional<std::uint64_t> start = bytesReadByProcess();
+    oneReadJob(c.bigFile, allFive(), &onceDelivered);
+    const std::optional<std::uint64_t> afterOnce = bytesReadByProcess();
+    sequentialJob(c.bigFile, &sequentialDelivered);
+    const std::optional<std::uint64_t> afterSequential = bytesReadByProcess();
+    if (start && afterOnce && afterSequential)
+        benchLine("reads",
+                  fmt("bytes read over file size, all five: one read %.4fx (target <= 1.01); "
+                      "sequential job %.4fx",
+                      static_cast<double>(*afterOnce - *start) / size,
+                      static_cast<double>(*afterSequential - *afterOnce) / size));
+    benchLine("reads", fmt("bytes from the file stream over file size, all five: one read %.4fx "
+                           "(target <= 1.01); sequential job %.4fx",
+                           static_cast<double>(onceDelivered) / size,
+                           static_cast<double>(sequentialDelivered) / size));
 }
 
 template <typename Work>
@@ -159,6 +285,12 @@ double coldSeconds(const BenchContext& c, Work&& work) {
 void coldSection(const BenchContext& context) {
     setCryptoSearch(defaultCryptoSearch());
     const BenchContext c = wallClock(context);
+    if (!evict(c.bigFile)) {
+        benchLine("cold",
+                  "evicting a file from the page cache is not available on this system: "
+                  "section skipped");
+        return;
+    }
     std::vector<unsigned char> buffer(kPassBlockSize);
     const double bareCold = coldSeconds(c, [&] {
         FileStream stream(c.bigFile);
@@ -216,21 +348,6 @@ void smallSection(const BenchContext& c) {
     std::filesystem::remove(empty);
 }
 
-long childPeakRssKiB(const BenchContext& c, const std::filesystem::path& file) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(c.selfExe.c_str(), c.selfExe.c_str(), "--child", "oneread-job", file.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-}
-
 int oneReadJobChild(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return 2;
@@ -242,16 +359,16 @@ int oneReadJobChild(const std::vector<std::string>& args) {
 const BenchChildRegistration oneReadJobChildMode("oneread-job", oneReadJobChild);
 
 void memorySection(const BenchContext& c) {
-    const long big = childPeakRssKiB(c, c.bigFile);
-    const long small = childPeakRssKiB(c, c.smallFile);
+    const long big = childPeakMemoryKiB(c, c.bigFile);
+    const long small = childPeakMemoryKiB(c, c.smallFile);
     if (big < 0 || small < 0) {
         benchLine("onereadmem", "child process failed");
         return;
     }
     benchLine("onereadmem",
-              fmt("peak RSS of the one-read job: %ld KiB for %llu MiB, %ld KiB for 1 MiB; "
+              fmt("%s of the one-read job: %ld KiB for %llu MiB, %ld KiB for 1 MiB; "
                   "difference %.2f MiB (target <= 16)",
-                  big, static_cast<unsigned long long>(c.bigSize >> 20), small,
+                  kPeakMemoryName, big, static_cast<unsigned long long>(c.bigSize >> 20), small,
                   static_cast<double>(big - small) / 1024.0));
 }
 
