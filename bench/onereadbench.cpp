@@ -175,8 +175,12 @@ bool evict(const std::filesystem::path& file) {
 // when it failed.
 long childPeakMemoryKiB(const BenchContext& c, const std::filesystem::path& file) {
 #ifdef _WIN32
-    std::wstring command =
-        L"\"" + c.selfExe.wstring() + L"\" --child oneread-job \"" + file.wstring() + L"\"";
+    // The child writes its own peak into `report`: under Wine an ended
+    // process's memory counters read as zero through its handle.
+    const std::filesystem::path report =
+        c.bigFile.string() + "-peak-" + std::to_string(::GetCurrentProcessId());
+    std::wstring command = L"\"" + c.selfExe.wstring() + L"\" --child oneread-job \"" +
+                           file.wstring() + L"\" \"" + report.wstring() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
@@ -185,14 +189,15 @@ long childPeakMemoryKiB(const BenchContext& c, const std::filesystem::path& file
         return -1;
     ::CloseHandle(child.hThread);
     DWORD exitCode = 1;
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    // The counters stay readable through the handle after the child ended.
-    const bool ok = ::WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                    ::GetExitCodeProcess(child.hProcess, &exitCode) && exitCode == 0 &&
-                    ::GetProcessMemoryInfo(child.hProcess, &counters, sizeof counters);
+    const bool ended = ::WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                       ::GetExitCodeProcess(child.hProcess, &exitCode) && exitCode == 0;
     ::CloseHandle(child.hProcess);
-    return ok ? static_cast<long>(counters.PeakWorkingSetSize / 1024) : -1;
+    long peak = -1;
+    if (ended)
+        std::ifstream(report) >> peak;
+    std::error_code ignored;
+    std::filesystem::remove(report, ignored);
+    return peak > 0 ? peak : -1;
 #else
     const pid_t child = ::fork();
     if (child == 0) {
@@ -206,6 +211,22 @@ long childPeakMemoryKiB(const BenchContext& c, const std::filesystem::path& file
         WEXITSTATUS(status) != 0)
         return -1;
     return usage.ru_maxrss;
+#endif
+}
+
+// This process's peak memory in KiB, written to `report` (the Windows
+// child's answer to childPeakMemoryKiB).
+void reportOwnPeakMemory(const std::filesystem::path& report) {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters))
+        return;
+    std::ofstream(report) << counters.PeakWorkingSetSize / 1024;
+#else
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::ofstream(report) << usage.ru_maxrss;
 #endif
 }
 
@@ -287,7 +308,7 @@ void coldSection(const BenchContext& context) {
     const BenchContext c = wallClock(context);
     if (!evict(c.bigFile)) {
         benchLine("cold",
-                  "evicting a file from the page cache is not available on this system: "
+                  "evicting a file from the page cache is not available on Windows: "
                   "section skipped");
         return;
     }
@@ -349,10 +370,12 @@ void smallSection(const BenchContext& c) {
 }
 
 int oneReadJobChild(const std::vector<std::string>& args) {
-    if (args.size() != 1)
+    if (args.empty() || args.size() > 2)
         return 2;
     setCryptoSearch(defaultCryptoSearch());
     oneReadJob(args[0], allFive());
+    if (args.size() == 2)
+        reportOwnPeakMemory(args[1]);
     return 0;
 }
 
