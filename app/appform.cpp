@@ -28,6 +28,7 @@
 
 #include "about/aboutbox.h"
 #include "app/commandline.h"
+#include "app/fieldshade.h"
 #include "app/filename.h"
 #include "app/hashreport.h"
 #include "app/sizetext.h"
@@ -62,16 +63,6 @@ template <typename T>
 T* named(T* object, const char* name) {
     object->setObjectName(QLatin1String(name));
     return object;
-}
-
-void setFieldColour(QWidget* field, const QColor& colour) {
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, colour);
-    field->setPalette(palette);
-}
-
-QColor faceColour() {
-    return QApplication::palette().color(QPalette::Window);
 }
 
 QString latin1(std::string_view text) {
@@ -234,7 +225,7 @@ void TAppForm::buildControls() {
         named(field, name);
         field->setGeometry(kFieldX, y, kFieldWidth, height);
         field->setReadOnly(true);
-        setFieldColour(field, faceColour());
+        shadeField(field, FieldShade::Face);
         return field;
     };
     const auto makeCopyButton = [](auto* button, const char* name, const QString& fieldName,
@@ -256,7 +247,7 @@ void TAppForm::buildControls() {
     Edit1 = named(new QLineEdit(QStringLiteral("[None]"), Panel1), "Edit1");
     Edit1->setGeometry(kFieldX, 3, 316, kFieldHeight);
     Edit1->setReadOnly(true);
-    setFieldColour(Edit1, faceColour());
+    shadeField(Edit1, FieldShade::Face);
     Button3 = named(new QPushButton(QStringLiteral("Browse..."), Panel1), "Button3");
     Button3->setIcon(svgIcon(QStringLiteral("folder48")));
     Button3->setGeometry(kCopyButtonX + 26 - 101, 0, 101, 27);
@@ -596,6 +587,14 @@ void TAppForm::showEvent(QShowEvent* event) {
     }
 }
 
+void TAppForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The system's colours changed: the fields shaded with the old face take
+    // the new one (Verify's verdicts keep theirs).
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        reshadeFields(this);
+}
+
 void TAppForm::FormShow() {
     // The status bar is the lowest of the two bottom bars.
     StatusBar1->raise();
@@ -615,7 +614,7 @@ void TAppForm::Ekle(const std::filesystem::path& file) {
     QCoreApplication::processEvents();
     for (const ResultRow& row : rows_) {
         row.field->showText(QString());
-        setFieldColour(row.field->widget(), faceColour());
+        shadeField(row.field->widget(), FieldShade::Face);
         row.field->widget()->setAccessibleDescription(QString());
     }
     Edit1->setText(filename);
@@ -683,7 +682,7 @@ void TAppForm::Button2Click() {
     for (const ResultRow& row : rows_) {
         QWidget* field = row.field->widget();
         const bool matches = row.field->fieldText() == expected;
-        setFieldColour(field, matches ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        shadeField(field, matches ? FieldShade::Match : FieldShade::Mismatch);
         // Screen readers learn in words what the colour shows.
         field->setAccessibleDescription(
             matches ? QStringLiteral("Matches the expected checksum")

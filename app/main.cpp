@@ -6,6 +6,7 @@
 #include "platform/librarysearch.h"
 #include "platform/namedmutex.h"
 #include "platform/processend.h"
+#include "ui/colourscheme.h"
 #include "update/checker.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     const CommandLineArguments arguments = processArguments(argc, argv);
     QApplication app(argc, argv);
     SetApplicationTitle();
+    followSystemColourScheme();
     int result = 0;
     {
         TAppForm AppForm(arguments);

@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QPalette>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QLabel>
@@ -27,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/appform.h"
@@ -56,6 +60,38 @@ QString fieldText(const QWidget* field) {
 
 QColor baseColour(const QWidget* field) {
     return field->palette().color(QPalette::Base);
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A light and a dark scheme as a platform theme gives them.
+QPalette lightScheme() {
+    QPalette palette(QColor(240, 240, 240));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    return palette;
+}
+
+QPalette darkScheme() {
+    QPalette palette(QColor(45, 45, 45));
+    palette.setColor(QPalette::Window, QColor(32, 32, 32));
+    palette.setColor(QPalette::Base, QColor(25, 25, 25));
+    palette.setColor(QPalette::Text, QColor(240, 240, 240));
+    palette.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    palette.setColor(QPalette::ButtonText, QColor(240, 240, 240));
+    return palette;
 }
 
 // Digests as the fields show them with the default settings: lower case.
@@ -756,6 +792,72 @@ private slots:
         QCOMPARE(ui_.MemoHash->toPlainText(),
                  QStringLiteral("x"));  // kept for Verify after the job
         QVERIFY(waitIdle());
+    }
+
+    // The colours the window gives its fields, in a light and a dark scheme
+    // and across a change from one to the other while it is open.
+    void fieldColours_readableInEitherScheme_data() {
+        QTest::addColumn<QPalette>("scheme");
+        QTest::addColumn<QPalette>("changedTo");
+        QTest::newRow("light, then dark") << lightScheme() << darkScheme();
+        QTest::newRow("dark, then light") << darkScheme() << lightScheme();
+    }
+
+    void fieldColours_readableInEitherScheme() {
+        QFETCH(QPalette, scheme);
+        QFETCH(QPalette, changedTo);
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+        QApplication::setPalette(scheme);
+        newForm();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        ui_.Edit2->setText(QStringLiteral("abc"));
+        ui_.Edit3->setText(QStringLiteral("abd"));
+        ui_.MemoHash->setPlainText(QStringLiteral("abc"));
+        QTest::mouseClick(ui_.Button2, Qt::LeftButton);  // Verify
+
+        const auto checkFace = [](const QWidget* field, const QPalette& palette) {
+            QCOMPARE(baseColour(field), palette.color(QPalette::Window));
+            QCOMPARE(field->palette().color(QPalette::Text), palette.color(QPalette::Text));
+            QVERIFY2(contrast(baseColour(field), field->palette().color(QPalette::Text)) >= 4.5,
+                     qPrintable(field->objectName()));
+        };
+        const auto checkVerdict = [](QLineEdit* field, const QColor& background) {
+            QCOMPARE(baseColour(field), background);
+            QVERIFY(contrast(background, field->palette().color(QPalette::Text)) >= 4.5);
+            // As drawn, inside the frame: the verdict's colour around dark text.
+            const QImage image = field->grab().toImage();
+            constexpr int kFrame = 3;
+            int backgroundPixels = 0, darkPixels = 0, inside = 0;
+            for (int y = kFrame; y < image.height() - kFrame; ++y)
+                for (int x = kFrame; x < image.width() - kFrame; ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    ++inside;
+                    backgroundPixels += pixel == background;
+                    darkPixels += pixel.lightness() < 64;
+                }
+            QVERIFY2(backgroundPixels > inside / 2, qPrintable(field->objectName()));
+            QVERIFY2(darkPixels > 10, qPrintable(field->objectName()));
+        };
+        checkFace(ui_.Edit1, scheme);
+        checkFace(ui_.Edit7, scheme);
+        checkVerdict(ui_.Edit2, QColor(0, 255, 0));
+        checkVerdict(ui_.Edit3, QColor(255, 0, 0));
+
+        // The system's scheme changes while the window is open; the window
+        // hears of it through its event loop.
+        QApplication::setPalette(changedTo);
+        QTRY_COMPARE(baseColour(ui_.Edit1), changedTo.color(QPalette::Window));
+        checkFace(ui_.Edit1, changedTo);
+        checkFace(ui_.Edit7, changedTo);
+        checkVerdict(ui_.Edit2, QColor(0, 255, 0));
+        checkVerdict(ui_.Edit3, QColor(255, 0, 0));
+        // The next file puts the new face under every result.
+        form_->Ekle(writeTestFile(QDir(dir_->path()), QStringLiteral("f"), "x"));
+        QVERIFY(waitIdle());
+        checkFace(ui_.Edit2, changedTo);
+        checkFace(ui_.Edit5, changedTo);
     }
 
     void copyButtons_data() {

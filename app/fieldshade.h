@@ -1,0 +1,24 @@
+// The background of the main window's fields: the window's face, or the
+// verdict of a comparison with the expected checksum.
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+enum class FieldShade { Face, Match, Mismatch };
+
+// Lime and red whatever the colour scheme, with black text on them, which
+// stands out on both (contrast 15:1 and 5.3:1); the face takes the window's
+// colour and the scheme's own text colour.
+void shadeField(QWidget* field, FieldShade shade);
+
+// What shadeField last gave the field (Face for one it never saw).
+FieldShade fieldShade(const QWidget* field);
+
+// The colours of each shade, for the tests.
+QColor shadeBackground(FieldShade shade);
+
+// The application's colours changed (the system's scheme did): every shaded
+// field under `window` takes the new face.
+void reshadeFields(QWidget* window);
