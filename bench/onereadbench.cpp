@@ -93,11 +93,14 @@ OnePassResult oneReadJob(const std::filesystem::path& file, const DigestSelectio
     return result;
 }
 
-// The job as it was: one pass of the file per digest, one after another.
+// The job as it was: one pass of the file per digest, one after another,
+// the file's identity taken at the start and checked after each pass (on
+// Windows each look costs a round trip for the volume's serial number).
 void sequentialJob(const std::filesystem::path& file, std::uint64_t* delivered = nullptr) {
     LoadOpenSSLLibrary();
     {
         FileStream fileStream(file);
+        const FileIdentity atStart = fileStream.identity();
         std::uint64_t ignored = 0;
         CountingStream counted(fileStream, delivered ? *delivered : ignored);
         Stream& stream = delivered ? static_cast<Stream&>(counted) : fileStream;
@@ -107,6 +110,8 @@ void sequentialJob(const std::filesystem::path& file, std::uint64_t* delivered =
                 continue;
             stream.seek(0);
             makeIdHash(facts.digest)->HashStreamAsHex(stream);
+            if (fileStream.identity() != atStart)
+                throw std::runtime_error("the file changed while it was read");
         }
     }
     UnLoadOpenSSLLibrary();
