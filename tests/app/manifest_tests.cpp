@@ -1,5 +1,5 @@
 // The manifest that Windows reads from pendrel.exe's resources: the settings
-// the program relies on at start.
+// the program relies on at start; and the Qt it is linked with.
 #include <windows.h>
 
 #include <QStringList>
@@ -58,6 +58,13 @@ class ManifestTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The static Qt that every Windows program of ours links, pendrel.exe as
+    // this test: the 6.8 long-term-support release, as built, at run time.
+    void linkedQt_isTheLtsRelease() {
+        QCOMPARE(QString::fromLatin1(qVersion()), QStringLiteral("6.8.2"));
+        QCOMPARE(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
+    }
+
     // Paths past MAX_PATH for every call, where the system enables them.
     void longPathAware() {
         const QByteArray manifest = manifestOf(PENDREL_BINARY);
