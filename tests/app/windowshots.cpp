@@ -5,12 +5,13 @@
 //
 // Writes OUTDIR/main-job.png (FILE hashed), main-verify.png (after Verify
 // with the SHA-1 result pasted: one field lime, the others red),
-// about.png, feedback.png and notice.png (the update notice). Without
+// settings-menu.png (the Settings menu open, with its check marks), about.png, feedback.png and notice.png (the update notice). Without
 // --dark or --light the system's scheme holds, as in the program.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleHints>
@@ -90,6 +91,11 @@ int main(int argc, char** argv) {
             ->setPlainText(form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text());
         form.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
         ok &= save(&form, out, "main-verify.png");
+
+        auto* settingsMenu = form.findChild<QMenu*>(QStringLiteral("Settings1"));
+        settingsMenu->popup(form.mapToGlobal(QPoint(40, 20)));
+        ok &= save(settingsMenu, out, "settings-menu.png");
+        settingsMenu->hide();
 
         auto* about = new TAboutBox(&form);
         ok &= save(about, out, "about.png");
