@@ -34,6 +34,10 @@ endif()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" LIST_DIRECTORIES false
      "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.h.in")
+# A wrong SOURCE_DIR (a quoted path, a typo) would otherwise pass unseen.
+if(NOT sources)
+    message(FATAL_ERROR "CheckLayering.cmake found no source files under ${SOURCE_DIR}")
+endif()
 set(problems "")
 
 foreach(source IN LISTS sources)
@@ -73,9 +77,18 @@ foreach(source IN LISTS sources)
         endif()
         string(REGEX MATCH "^[^/]+" folder "${header}")
         if(folder STREQUAL "tests")
-            # Test helpers: a test folder's own, and the shared fixtures.
+            # Test helpers: a test folder's own, the shared fixtures, and those
+            # of the tests of a layer below (the app's tests may set up what
+            # the update tests set up, never the other way round).
             string(REGEX MATCH "^tests/([^/]+)/" _ "${header}")
-            if(NOT tests_of STREQUAL "" AND (CMAKE_MATCH_1 STREQUAL tests_of OR CMAKE_MATCH_1 STREQUAL "fixtures"))
+            set(helper_of "${CMAKE_MATCH_1}")
+            if(DEFINED test_subject_${helper_of})
+                set(helper_subject "${test_subject_${helper_of}}")
+            else()
+                set(helper_subject "${helper_of}")
+            endif()
+            if(NOT tests_of STREQUAL "" AND (helper_of STREQUAL tests_of OR helper_of STREQUAL "fixtures"
+                                             OR helper_subject IN_LIST layer_${subject}))
                 continue()
             endif()
             list(APPEND problems "${source}: \"${header}\" is another folder's test helper")

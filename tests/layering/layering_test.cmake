@@ -58,8 +58,14 @@ expect(bare FAIL "\"sizetext.h\" does not name its folder")
 write_tree(test_helper "tests/engine/hashjob_tests.cpp|#include \"tests/app/testwindow.h\"")
 expect(test_helper FAIL "is another folder's test helper")
 
+write_tree(test_helper_below "tests/app/updateexit_tests.cpp|#include \"tests/update/updatestate.h\"")
+expect(test_helper_below PASS)
+
 write_tree(test_upward "tests/engine/hashjob_tests.cpp|#include \"app/appform.h\"")
 expect(test_upward FAIL "engine/ may not use app/")
+
+file(MAKE_DIRECTORY "${WORK_DIR}/empty")
+expect(empty FAIL "found no source files")
 
 write_tree(unknown_folder "tools/gen.cpp|#include \"engine/hashjob.h\"")
 expect(unknown_folder FAIL "tools/gen.cpp: in a folder the layer table does not know")
