@@ -1,14 +1,11 @@
 // Engine figures: digests through the library against raw EVP plus a bare
 // read, CRC-32 paths, built-in MD5 / SHA-1 against OpenSSL, the job's five
 // sequential passes against rhash, and peak memory.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "bench/benchsection.h"
+#include "bench/childmemory.h"
 #include "engine/filestream.h"
 #include "engine/idhash.h"
 #include "engine/internal/crc32.h"
@@ -205,34 +202,20 @@ void jobSection(const BenchContext& c) {
                          rhash, ours / rhash));
 }
 
-long peakRssKiB(const BenchContext& c, const std::filesystem::path& file) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(c.selfExe.c_str(), c.selfExe.c_str(), "--child", "hash-all", file.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-}
-
 int hashAllChild(const std::vector<std::string>& args) {
-    if (args.size() != 1)
+    if (args.size() != 2)
         return 2;
     setCryptoSearch(defaultCryptoSearch());
     allFive(args[0]);
+    reportOwnPeakMemory(args[1]);
     return 0;
 }
 
 const BenchChildRegistration hashAllChildMode("hash-all", hashAllChild);
 
 void memorySection(const BenchContext& c) {
-    const long big = peakRssKiB(c, c.bigFile);
-    const long small = peakRssKiB(c, c.smallFile);
+    const long big = childPeakMemoryKiB(c, "hash-all", c.bigFile);
+    const long small = childPeakMemoryKiB(c, "hash-all", c.smallFile);
     if (big < 0 || small < 0) {
         benchLine("memory", "child process failed");
         return;

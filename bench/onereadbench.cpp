@@ -9,14 +9,8 @@
 //   pendrel-bench reads cold small onereadmem
 // The Windows build runs the same sections; what only POSIX has (rhash,
 // /proc/self/io, page-cache eviction) is in the helpers below.
-#ifdef _WIN32
-#include <windows.h>
-// windows.h first: psapi.h needs its types.
-#include <psapi.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -30,6 +24,7 @@
 #include <vector>
 
 #include "bench/benchsection.h"
+#include "bench/childmemory.h"
 #include "engine/filestream.h"
 #include "engine/idhash.h"
 #include "engine/onepass.h"
@@ -175,71 +170,6 @@ bool evict(const std::filesystem::path& file) {
 #endif
 }
 
-// Runs `pendrel-bench --child oneread-job <file>` and returns the child's
-// peak memory in KiB (Linux: peak RSS; Windows: peak working set), or -1
-// when it failed.
-long childPeakMemoryKiB(const BenchContext& c, const std::filesystem::path& file) {
-#ifdef _WIN32
-    // The child writes its own peak into `report`: under Wine an ended
-    // process's memory counters read as zero through its handle.
-    const std::filesystem::path report =
-        c.bigFile.string() + "-peak-" + std::to_string(::GetCurrentProcessId());
-    std::wstring command = L"\"" + c.selfExe.wstring() + L"\" --child oneread-job \"" +
-                           file.wstring() + L"\" \"" + report.wstring() + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child{};
-    if (!::CreateProcessW(c.selfExe.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                          nullptr, nullptr, &startup, &child))
-        return -1;
-    ::CloseHandle(child.hThread);
-    DWORD exitCode = 1;
-    const bool ended = ::WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                       ::GetExitCodeProcess(child.hProcess, &exitCode) && exitCode == 0;
-    ::CloseHandle(child.hProcess);
-    long peak = -1;
-    if (ended)
-        std::ifstream(report) >> peak;
-    std::error_code ignored;
-    std::filesystem::remove(report, ignored);
-    return peak > 0 ? peak : -1;
-#else
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(c.selfExe.c_str(), c.selfExe.c_str(), "--child", "oneread-job", file.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-#endif
-}
-
-// This process's peak memory in KiB, written to `report` (the Windows
-// child's answer to childPeakMemoryKiB).
-void reportOwnPeakMemory(const std::filesystem::path& report) {
-#ifdef _WIN32
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters))
-        return;
-    std::ofstream(report) << counters.PeakWorkingSetSize / 1024;
-#else
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::ofstream(report) << usage.ru_maxrss;
-#endif
-}
-
-#ifdef _WIN32
-constexpr const char* kPeakMemoryName = "peak working set";
-#else
-constexpr const char* kPeakMemoryName = "peak RSS";
-#endif
 
 unsigned cores() {
     return std::max(1u, std::thread::hardware_concurrency());
@@ -375,20 +305,19 @@ void smallSection(const BenchContext& c) {
 }
 
 int oneReadJobChild(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2)
+    if (args.size() != 2)
         return 2;
     setCryptoSearch(defaultCryptoSearch());
     oneReadJob(args[0], allFive());
-    if (args.size() == 2)
-        reportOwnPeakMemory(args[1]);
+    reportOwnPeakMemory(args[1]);
     return 0;
 }
 
 const BenchChildRegistration oneReadJobChildMode("oneread-job", oneReadJobChild);
 
 void memorySection(const BenchContext& c) {
-    const long big = childPeakMemoryKiB(c, c.bigFile);
-    const long small = childPeakMemoryKiB(c, c.smallFile);
+    const long big = childPeakMemoryKiB(c, "oneread-job", c.bigFile);
+    const long small = childPeakMemoryKiB(c, "oneread-job", c.smallFile);
     if (big < 0 || small < 0) {
         benchLine("onereadmem", "child process failed");
         return;
