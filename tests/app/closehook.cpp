@@ -22,16 +22,9 @@
 #include <QWidget>
 #include <cstdio>
 
-namespace {
+#include "tests/app/mainwindowfinder.h"
 
-QWidget* mainWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("AppForm")) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
+namespace {
 
 bool answerResetDialog() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -95,7 +88,7 @@ void installCloseHook() {
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        QWidget* window = mainWindow();
+        QWidget* window = findMainWindow();
         if (!window) {
             return;
         }

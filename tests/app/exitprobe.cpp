@@ -14,17 +14,9 @@
 #include <QWidget>
 
 #include "platform/webaddresses.h"
+#include "tests/app/mainwindowfinder.h"
 
 namespace {
-
-QWidget* mainWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("AppForm")) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 void installExitProbe() {
     if (qEnvironmentVariableIsSet("PENDREL_TEST_WEB_HOST")) {
@@ -37,7 +29,7 @@ void installExitProbe() {
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, exitWhen] {
-        QWidget* window = mainWindow();
+        QWidget* window = findMainWindow();
         if (!window || !window->isVisible()) {
             return;
         }
