@@ -6,7 +6,8 @@
 # - the portable zip holds exactly pendrel.exe, the two OpenSSL DLLs and
 #   license.txt at its top, with the DLLs and the licence as the build made
 #   them and the program stripped of debug information;
-# - libcrypto is OpenSSL of the 3.5 series (long-term support);
+# - libcrypto is OpenSSL of the 3.5 series and pendrel.exe carries Qt of the
+#   6.8 series (both long-term support);
 # - all three artefacts carry the same version.
 set -euo pipefail
 dist="$(realpath "$1")"
@@ -59,6 +60,12 @@ crypto_version="$(strings "$work/zip/libcrypto-3-x64.dll" | grep -m1 -oE '^OpenS
 case "$crypto_version" in
 "OpenSSL 3.5."*) pass "libcrypto-3-x64.dll is ${crypto_version% }" ;;
 *) fail "libcrypto-3-x64.dll is '$crypto_version', not OpenSSL 3.5" ;;
+esac
+# The static Qt inside pendrel.exe keeps its build text ("Qt 6.8.2 (x86_64-...").
+qt_version="$(strings "$work/zip/pendrel.exe" | grep -m1 -oE '^Qt 6\.[0-9]+\.[0-9]+ \(' || true)"
+case "$qt_version" in
+"Qt 6.8."*) pass "pendrel.exe carries ${qt_version% (}" ;;
+*) fail "pendrel.exe carries '$qt_version', not Qt 6.8" ;;
 esac
 if x86_64-w64-mingw32-objdump -h "$work/zip/pendrel.exe" | grep -q '\.debug_'; then
     fail "pendrel.exe in the zip still has debug sections"
