@@ -589,9 +589,10 @@ void TAppForm::showEvent(QShowEvent* event) {
 
 void TAppForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    // The system's colours changed: the fields shaded with the old face take
-    // the new one (Verify's verdicts keep theirs).
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+    // The application's palette changed (the system's colours did), and the
+    // window's with it: the fields shaded with the old face take the new one
+    // (Verify's verdicts keep theirs).
+    if (event->type() == QEvent::PaletteChange)
         reshadeFields(this);
 }
 
