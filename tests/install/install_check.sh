@@ -64,8 +64,10 @@ entry() { sed -n "s/^$1=//p" "$desktop"; }
 # "Open With Pendrel" for any file.
 [[ ";$(entry MimeType)" == *";application/octet-stream;"* ]] || fail "desktop entry does not take any file"
 
-metainfo="$prefix/share/metainfo/example.tolvane.Pendrel.metainfo.xml"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo file"
+metainfo="$prefix/share/metainfo/example.tolvane.pendrel.metainfo.xml"
+# Pedantic: every hint counts, down to the ones Flathub's own checks give.
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli rejects the metainfo file"
+grep -q '<release version="[^"]*" date="[0-9-]*">' "$metainfo" || fail "the metainfo file has no release"
 # The tree check also ties the metadata to the installed desktop entry.
 appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli rejects the installed tree"
 

@@ -1,0 +1,65 @@
+# The package's changelog (Debian's format) is the one record of releases:
+# the Debian package ships it, and the AppStream metadata's <releases> are
+# made from it here.
+#
+# pendrel_changelog_releases(FILE OUT_VAR): sets OUT_VAR to the <release>
+# elements of every entry of FILE, newest first, and stops the configure
+# unless the newest entry is this project's version.
+function(pendrel_changelog_releases file out_var)
+    file(STRINGS "${file}" lines)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    set(xml "")
+    set(newest "")
+    set(version "")
+    set(entries "")  # this entry's <li> elements so far
+    set(item "")     # the change being read, over its continuation lines
+    macro(end_item)
+        if(item)
+            string(REPLACE "&" "&amp;" item "${item}")
+            string(REPLACE "<" "&lt;" item "${item}")
+            string(REPLACE ">" "&gt;" item "${item}")
+            string(APPEND entries "          <li>${item}</li>\n")
+            set(item "")
+        endif()
+    endmacro()
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^pendrel \\(([^)]+)\\) ")
+            set(version "${CMAKE_MATCH_1}")
+            if(NOT newest)
+                set(newest "${version}")
+            endif()
+            set(entries "")
+        elseif(line MATCHES "^  \\* (.*)$")
+            end_item()
+            set(item "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^    +(.*)$" AND item)
+            string(APPEND item " ${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+            set(day "${CMAKE_MATCH_1}")
+            set(year "${CMAKE_MATCH_3}")
+            list(FIND months "${CMAKE_MATCH_2}" month)
+            if(month EQUAL -1 OR NOT version)
+                message(FATAL_ERROR "${file}: cannot read the entry that ends with: ${line}")
+            endif()
+            end_item()
+            math(EXPR month "${month} + 1")
+            if(month LESS 10)
+                set(month "0${month}")
+            endif()
+            string(LENGTH "${day}" day_digits)
+            if(day_digits EQUAL 1)
+                set(day "0${day}")
+            endif()
+            string(APPEND xml "    <release version=\"${version}\" date=\"${year}-${month}-${day}\">\n"
+                              "      <description>\n        <ul>\n${entries}"
+                              "        </ul>\n      </description>\n    </release>\n")
+            set(version "")
+        endif()
+    endforeach()
+    if(NOT newest STREQUAL PROJECT_VERSION)
+        message(FATAL_ERROR "${file}: the newest entry is '${newest}', the project's version "
+                            "${PROJECT_VERSION}; add an entry for this release")
+    endif()
+    string(STRIP "${xml}" xml)
+    set(${out_var} "    ${xml}" PARENT_SCOPE)
+endfunction()
