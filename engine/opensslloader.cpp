@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "engine/internal/cryptolib.h"
-#include "engine/internal/sharedlibrary.h"
 #include "platform/folders.h"
+#include "platform/sharedlibrary.h"
 
 namespace {
+
+using platform::SharedLibrary;
 
 enum class Series { V3, V11, V10 };
 

@@ -1,7 +1,11 @@
 // A run-time loaded shared library (dlopen / LoadLibraryExW), move-only.
+// Where a bare name is looked for is restrictLibrarySearch's rule
+// (platform/librarysearch.h).
 #pragma once
 
 #include <filesystem>
+
+namespace platform {
 
 class SharedLibrary {
 public:
@@ -10,7 +14,14 @@ public:
     SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) {
         other.handle_ = nullptr;
     }
-    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = other.handle_;
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
@@ -29,3 +40,5 @@ public:
 private:
     void* handle_ = nullptr;
 };
+
+}  // namespace platform

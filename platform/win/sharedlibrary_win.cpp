@@ -1,24 +1,8 @@
-#include "engine/internal/sharedlibrary.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        other.handle_ = nullptr;
-    }
-    return *this;
-}
+#include "platform/sharedlibrary.h"
 
-#ifdef _WIN32
+namespace platform {
 
 bool SharedLibrary::open(const std::filesystem::path& file, bool inFolder) {
     close();
@@ -49,26 +33,4 @@ void* SharedLibrary::symbol(const char* name) const {
     return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
-#else
-
-bool SharedLibrary::open(const std::filesystem::path& file, bool /*inFolder*/) {
-    close();
-    // A name with a slash is opened as that file; a bare name goes through
-    // the dynamic linker's search.
-    handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    return handle_ != nullptr;
-}
-
-void SharedLibrary::close() {
-    if (handle_)
-        ::dlclose(handle_);
-    handle_ = nullptr;
-}
-
-void* SharedLibrary::symbol(const char* name) const {
-    if (!handle_)
-        return nullptr;
-    return ::dlsym(handle_, name);
-}
-
-#endif
+}  // namespace platform
