@@ -1,10 +1,6 @@
 #include "ui/beep.h"
 
-#include <QApplication>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
+#include "ui/beep_os.h"
 
 namespace {
 std::function<void()>& handler() {
@@ -13,16 +9,14 @@ std::function<void()>& handler() {
 }
 }  // namespace
 
-void setBeepHandlerForTests(std::function<void()> h) { handler() = std::move(h); }
+void setBeepHandlerForTests(std::function<void()> h) {
+    handler() = std::move(h);
+}
 
 void DefaultBeep() {
     if (handler()) {
         handler()();
         return;
     }
-#ifdef Q_OS_WIN
-    MessageBeep(MB_OK);
-#else
-    QApplication::beep();
-#endif
+    systemBeep();
 }

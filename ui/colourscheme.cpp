@@ -26,7 +26,6 @@ void followSystemColourScheme() {
             QApplication::setStyle(wanted);
     };
     apply();
-    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, qApp,
-                     apply);
+    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, qApp, apply);
 #endif
 }

@@ -41,9 +41,11 @@ public:
     // asked for so far. Called when the system announces the button.
     void buttonCreated();
 
-private:
-    class Announcer;  // tells buttonCreated when the system has the button
+    // Tells buttonCreated when the system has the button (each system's own,
+    // in taskbarprogress_os.h).
+    class Announcer;
 
+private:
     QWidget* window_;
     State state_ = State::None;
     std::unique_ptr<Button> button_;

@@ -1,0 +1,8 @@
+#include <QApplication>
+
+#include "ui/beep_os.h"
+
+// The display's bell.
+void systemBeep() {
+    QApplication::beep();
+}
