@@ -59,12 +59,14 @@ QtMessageHandler qtHandler = nullptr;
 // lines about each plugin that failed go out as they come.
 void noDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg && QGuiApplication::platformName().isEmpty()) {
-        QString what = triedPlatforms.size() == 1 ? QStringLiteral("Qt platform ")
-                                                  : QStringLiteral("Qt platforms ");
-        for (qsizetype i = 0; i < triedPlatforms.size(); ++i) {
-            what += (i > 0 ? QStringLiteral(", \"") : QStringLiteral("\"")) + triedPlatforms.at(i) +
-                    QLatin1Char('"');
+        QStringList quoted;
+        for (const QString& name : triedPlatforms) {
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
         }
+        const QString what = quoted.isEmpty()     ? QStringLiteral("no Qt platform named")
+                             : quoted.size() == 1 ? QStringLiteral("Qt platform ") + quoted.front()
+                                                  : QStringLiteral("Qt platforms ") +
+                                                        quoted.join(QStringLiteral(", "));
         const QByteArray line =
             QStringLiteral("pendrel: cannot open the display (%1)\n").arg(what).toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
