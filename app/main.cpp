@@ -3,6 +3,7 @@
 #include "app/appform.h"
 #include "app/apptitle.h"
 #include "app/commandline.h"
+#include "app/guiapplication.h"
 #include "platform/librarysearch.h"
 #include "platform/namedmutex.h"
 #include "platform/processend.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     CreateNamedMutex("TOLVANE_Pendrel");
     // Taken before QApplication removes its own options from argv.
     const CommandLineArguments arguments = processArguments(argc, argv);
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = startGuiApplication(argc, argv);
     SetApplicationTitle();
     followSystemColourScheme();
     int result = 0;

@@ -11,7 +11,8 @@ class LimitedMemo : public QPlainTextEdit {
 public:
     explicit LimitedMemo(QWidget* parent = nullptr);
 
-    // The limit counts a line break as two characters (CR LF), as text() has it.
+    // The limit counts UTF-16 units, a line break as two (CR LF), as text()
+    // has them.
     void setMaxLength(int length);
     int maxLength() const { return maxLength_; }
 
@@ -19,11 +20,9 @@ public:
     QString text() const;
 
 private:
-    void rememberChange(int position, int removed, int added);
     void cutToLimit();
 
     int maxLength_ = 0;  // 0: no limit
-    int changeEnd_ = 0;  // end of the text the last edit inserted
-    int changeAdded_ = 0;
+    QString accepted_;   // the text as the last edit left it
     bool cutting_ = false;
 };

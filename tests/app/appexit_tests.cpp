@@ -2,7 +2,8 @@
 // while it hashes a file far too big to finish, it must end promptly,
 // cleanly and without a word from Qt about a thread; Reset to Defaults must
 // leave a new instance with the defaults; the file named on the command line
-// is found from the process's own arguments, byte for byte.
+// is found from the process's own arguments, byte for byte. Started where no
+// display can be opened, it says so and ends with status 1.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,6 +194,59 @@ private slots:
         if (!taken.isEmpty()) {
             QVERIFY2(text.contains(QStringLiteral("status=Elapsed time: ")), qPrintable(text));
         }
+    }
+
+    void noDisplay_saysSoAndEndsWithOne_data() {
+        QTest::addColumn<QStringList>("environment");  // NAME=value, on top of none of them
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("named");
+        // Nothing listens there: no X server, no compositor.
+        const QString deadX = QStringLiteral("DISPLAY=:7391");
+        const QString deadWayland = QStringLiteral("WAYLAND_DISPLAY=pendrel-test-none");
+        QTest::newRow("no display, no platform asked")
+            << QStringList{} << QStringList{} << R"(Qt platform "xcb")";
+        QTest::newRow("X asked, no X server")
+            << QStringList{"QT_QPA_PLATFORM=xcb", deadX} << QStringList{} << R"(Qt platform "xcb")";
+        QTest::newRow("Wayland asked, no compositor")
+            << QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList{}
+            << R"(Qt platform "wayland")";
+        QTest::newRow("a Wayland session without its compositor")
+            << QStringList{deadWayland} << QStringList{} << R"(Qt platforms "wayland", "xcb")";
+        QTest::newRow("-platform over QT_QPA_PLATFORM")
+            << QStringList{"QT_QPA_PLATFORM=offscreen", deadX}
+            << QStringList{"-platform", "XCB:nomitshm"} << R"(Qt platform "xcb")";
+    }
+
+    void noDisplay_saysSoAndEndsWithOne() {
+        QFETCH(QStringList, environment);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
+                                 "QT_QPA_PLATFORM"}) {
+            env.remove(QLatin1String(name));
+        }
+        // Where a Wayland client looks for its compositor's socket.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        for (const QString& entry : environment) {
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        }
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(PENDREL_BINARY), arguments);
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(program.waitForFinished(20000), "the program did not end");
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(errors.contains(QStringLiteral("pendrel: cannot open the display (") + named +
+                                 QStringLiteral(")\n")),
+                 qPrintable(errors));
+        QVERIFY2(!errors.contains(QStringLiteral("Reinstalling")), qPrintable(errors));
     }
 
     void resetToDefaults_newInstanceStartsWithDefaults() {

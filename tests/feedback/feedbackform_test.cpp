@@ -1,9 +1,12 @@
 // The feedback window driven like a user would, against the local stand-in
 // server.
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -38,6 +41,8 @@ private slots:
     void choiceClicks_showAndMoveTheChoice_data();
     void choiceClicks_showAndMoveTheChoice();
     void memo_keepsAtMostTenThousandCharacters();
+    void memoAtLimit_keepsCharactersWhole_data();
+    void memoAtLimit_keepsCharactersWhole();
 
     void send_postsFieldsFromTheWindow_data();
     void send_postsFieldsFromTheWindow();
@@ -91,6 +96,12 @@ void clickChoice(QWidget* form, const QString& name) {
                              ? QPoint(target->width() * 3 / 4, target->height() / 2)
                              : target->rect().center();
     QTest::mouseClick(target, Qt::LeftButton, {}, where);
+}
+
+// The first and last few characters of a long text, and its length.
+QString ends(const QString& text) {
+    return text.left(4) + QStringLiteral("...") + text.right(4) +
+           QStringLiteral(" (%1)").arg(text.size());
 }
 
 void verifyPanelShows(QWidget* form, const char* name, bool chosen) {
@@ -272,6 +283,68 @@ void FeedbackFormTest::memo_keepsAtMostTenThousandCharacters() {
     memo->moveCursor(QTextCursor::End);
     memo->insertPlainText(QStringLiteral("\nb"));
     QCOMPARE(memo->text(), QString(9998, QLatin1Char('a')) + QStringLiteral("\r\n"));
+}
+
+void FeedbackFormTest::memoAtLimit_keepsCharactersWhole_data() {
+    QTest::addColumn<QString>("how");  // "type", "paste" at the end, "drop" at the start
+    QTest::addColumn<int>("room");     // characters left below the limit
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("kept");  // what of `added` stays
+
+    const QString grin = QStringLiteral("\U0001F600");  // two UTF-16 units
+    QTest::newRow("typed, one left") << "type" << 1 << grin << QString();
+    QTest::newRow("typed, two left") << "type" << 2 << grin << grin;
+    QTest::newRow("pasted, the last one half in room")
+        << "paste" << 3 << QStringLiteral("xy") + grin << QStringLiteral("xy");
+    QTest::newRow("pasted, one left") << "paste" << 1 << grin + grin << QString();
+    QTest::newRow("dropped, three left") << "drop" << 3 << grin + grin << grin;
+    QTest::newRow("dropped, one left") << "drop" << 1 << grin << QString();
+}
+
+// The limit counts UTF-16 units, and a character of two (a surrogate pair) that
+// does not fit goes whole: half of one would reach the server as "?".
+void FeedbackFormTest::memoAtLimit_keepsCharactersWhole() {
+    QFETCH(QString, how);
+    QFETCH(int, room);
+    QFETCH(QString, added);
+    QFETCH(QString, kept);
+    server_->setAnswer(kPath, {.body = "OK"});
+    QPointer<TFeedbackForm> form = openForm();
+    LimitedMemo* memo = memoOf(form);
+    const QString before(10000 - room, QLatin1Char('a'));
+    memo->setPlainText(before);
+
+    if (how == QLatin1String("type")) {
+        // keyClicks cannot type this; a key event carrying the text can.
+        memo->moveCursor(QTextCursor::End);
+        QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, added, Qt::NoModifier);
+    } else if (how == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(added);
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        // At the start, as a drag from another program arrives: enter, move, drop.
+        QMimeData data;
+        data.setText(added);
+        const QPoint at(2, 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+    }
+
+    const QString expected = how == QLatin1String("drop") ? kept + before : before + kept;
+    QTest::mouseClick(sendOf(form), Qt::LeftButton);
+    const QList<TestRequest> requests = server_->requests(kPath);
+    QCOMPARE(requests.size(), 1);
+    const QString received = requests.at(0).field(QStringLiteral("feedback"));
+    // Both ends first, which a failure shows in full.
+    QCOMPARE(ends(received), ends(expected));
+    QCOMPARE(received, expected);
+    QCOMPARE(memo->text(), expected);
 }
 
 void FeedbackFormTest::send_postsFieldsFromTheWindow_data() {
