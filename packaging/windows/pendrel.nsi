@@ -1,7 +1,8 @@
 ; The Windows installer, built on Linux by Debian's makensis (scripts/package):
 ;   makensis -DVERSION=2.3.0.0 -DPROGRAM_DIR="$PWD/build/windows/app" \
-;            -DOUTFILE="$PWD/dist/pendrel-2.3.0.0-win64-setup.exe" packaging/windows/pendrel.nsi
-; Paths are absolute (makensis reads relative ones from this folder).
+;            -DOUTFILE="$PWD/dist/pendrel-2.3.0.0-win64-setup.exe" "$PWD/packaging/windows/pendrel.nsi"
+; Paths are absolute (makensis reads relative ones from this folder, and
+; finds sign.sh beside this file by the path it was given).
 ; VERSION is the CMake project() version, PROGRAM_DIR the folder that holds
 ; pendrel.exe, its two OpenSSL DLLs and license.txt; ICON, the program's
 ; icon, defaults to PROGRAM_DIR's win/pendrel.ico as the build makes it.
@@ -15,6 +16,10 @@
 ; Neither replaces nor removes a file while Pendrel runs: they ask the user
 ; to close it, and when silent they change nothing and end with exit code 3
 ; (EXIT_PENDREL_RUNNING).
+;
+; The uninstaller it writes is signed as it is made, by sign.sh beside this
+; file with the same PENDREL_SIGN_* variables as the other files (so unsigned
+; where they are unset).
 
 Unicode true
 ; A 64-bit installer for a 64-bit program: registry and Program Files are
@@ -52,6 +57,7 @@ Target amd64-unicode
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
+!uninstfinalize '"${__FILEDIR__}/sign.sh" "%1"' = 0
 RequestExecutionLevel highest
 SetCompressor /SOLID lzma
 ManifestDPIAware true
