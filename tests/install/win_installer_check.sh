@@ -23,7 +23,12 @@
 # 5. While pendrel.exe runs, a silent install over it and a silent uninstall
 #    both end with exit code 3 and replace or remove nothing; once it has
 #    closed, both go ahead.
-# 6. Installed through its pages (keys typed on a virtual display), the
+# 6. A per-machine install into a folder outside Program Files (also one
+#    that only looks inside, and Program Files itself) ends with exit code 4
+#    and writes nothing; Wine cannot show the access rules that make Program
+#    Files the place (its icacls and cacls are dummies, and it keeps no ACL
+#    on a file), so the rule is what is checked. Per user, any folder goes.
+# 7. Installed through its pages (keys typed on a virtual display), the
 #    finish page's "Run Pendrel" starts the program through the shell, not
 #    as a child of the installer, which would hand it its elevated token.
 # Needs wine64, xvfb-run, xwininfo, xdotool, openssl and osslsigncode.
@@ -310,11 +315,53 @@ uninstall_and_check machine
 install_and_check user
 uninstall_and_check user
 
+# --- a per-machine folder outside Program Files ---------------------------------
+# Started through cmd, which hands the installer its command line as written:
+# Wine would quote a folder with blanks, which /D= does not take.
+setup_windows_path="Z:${work//\//\\}\\setup.exe"
+folder_cases=(
+    # folder | exit code (4: refused)
+    'C:\Pendrel|4'
+    'C:\Program Files\..\Pendrel|4'
+    'C:\Program FilesX\Pendrel|4'
+    'C:\Program Files|4'
+    'c:\program files\TOLVANE\.\Pendrel|0'
+)
+for case in "${folder_cases[@]}"; do
+    case_folder="${case%|*}"
+    expected="${case##*|}"
+    status=0
+    "$wine" cmd /c "$setup_windows_path /S /D=$case_folder" >/dev/null 2>&1 || status=$?
+    "$wineserver" -w
+    if [ "$status" != "$expected" ]; then
+        fail "machine, $case_folder: the silent install ended with exit code $status, not $expected"
+    elif [ "$expected" = 4 ]; then
+        prefix_files >"$work/files-refused"
+        if diff "$work/files-before" "$work/files-refused" >"$work/files.diff" &&
+            ! grep -qi 'pendrel' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"; then
+            pass "machine, $case_folder: refused with exit code 4, nothing written"
+        else
+            fail "machine, $case_folder: refused, but files or keys were written:"; cat "$work/files.diff" >&2
+        fi
+    else
+        # Inside Program Files once "." is resolved: installed there, under
+        # that spelling, and removed again.
+        use_mode machine
+        location="$(reg_value "$uninstall_key" InstallLocation)"
+        [ -f "$program_dir/pendrel.exe" ] && [ "$location" = 'c:\program files\TOLVANE\Pendrel' ] &&
+            pass "machine, $case_folder: installed inside Program Files as $location" ||
+            fail "machine, $case_folder: installed with InstallLocation '$location'"
+        "$wine" "$folder\\uninstall.exe" /AllUsers /S >/dev/null 2>&1 || fail "machine, $case_folder: the uninstall failed"
+        "$wineserver" -w
+    fi
+done
+
 # --- a running Pendrel ---------------------------------------------------------
-# Installed per machine into a folder without blanks, so that the uninstaller
+# Installed per user into a folder without blanks, so that the uninstaller
 # can run in place (uninstall.exe /S _?=FOLDER: the usual run copies it away
 # and returns 0 at once) and its own exit code is seen; Wine would quote a
-# folder with blanks, which that switch does not take.
+# folder with blanks, which that switch does not take. (Per machine, a folder
+# outside Program Files is refused.)
 running_folder='C:\PendrelRunning'
 running_dir="$drive_c/PendrelRunning"
 cat >"$work/while-running.sh" <<'RUN'
@@ -322,7 +369,7 @@ set -u
 wine=$1 wineserver=$2 setup=$3 folder=$4 dir=$5 out=$6
 snapshot() { (cd "$dir" && sha256sum -- *) >"$out/$1"; }
 "$wine" wineboot >/dev/null 2>&1
-"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+"$wine" "$setup" /CurrentUser /S "/D=$folder" >/dev/null 2>&1
 echo "$?" >"$out/install-first"
 "$wine" "$folder\\pendrel.exe" >/dev/null 2>&1 &
 program=$!
@@ -334,7 +381,7 @@ done
 # A changed licence shows whether an install replaced the files.
 printf 'changed\r\n' >>"$dir/license.txt"
 snapshot before
-"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+"$wine" "$setup" /CurrentUser /S "/D=$folder" >/dev/null 2>&1
 echo "$?" >"$out/install-running"
 snapshot after-install
 "$wine" "$folder\\uninstall.exe" /S "_?=$folder" >/dev/null 2>&1
@@ -348,7 +395,7 @@ for _ in $(seq 1 60); do
     sleep 0.5
 done
 kill -0 "$program" 2>/dev/null && echo yes >"$out/still-running"
-"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+"$wine" "$setup" /CurrentUser /S "/D=$folder" >/dev/null 2>&1
 echo "$?" >"$out/install-closed"
 snapshot after-closed
 "$wineserver" -k
