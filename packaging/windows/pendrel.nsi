@@ -1,7 +1,8 @@
 ; The Windows installer, built on Linux by Debian's makensis (scripts/package):
 ;   makensis -DVERSION=2.3.0.0 -DPROGRAM_DIR="$PWD/build/windows/app" \
-;            -DOUTFILE="$PWD/dist/pendrel-2.3.0.0-win64-setup.exe" packaging/windows/pendrel.nsi
-; Paths are absolute (makensis reads relative ones from this folder).
+;            -DOUTFILE="$PWD/dist/pendrel-2.3.0.0-win64-setup.exe" "$PWD/packaging/windows/pendrel.nsi"
+; Paths are absolute (makensis reads relative ones from this folder, and
+; finds sign.sh beside this file by the path it was given).
 ; VERSION is the CMake project() version, PROGRAM_DIR the folder that holds
 ; pendrel.exe, its two OpenSSL DLLs and license.txt; ICON, the program's
 ; icon, defaults to PROGRAM_DIR's win/pendrel.ico as the build makes it.
@@ -9,12 +10,21 @@
 ; Per-machine into Program Files\TOLVANE\Pendrel, or per-user into the
 ; user's local Programs folder: chosen on a page, by /AllUsers or
 ; /CurrentUser, and per-user whenever the user is no administrator.
-; Silent with /S (installer and uninstaller); /D=FOLDER sets the folder.
+; Silent with /S (installer and uninstaller); /D=FOLDER sets the folder. A
+; per-machine folder must lie inside Program Files, whose access rules keep
+; every user but the administrators from changing what is there; elsewhere
+; (C:\Pendrel inherits the drive's, which let every user replace the program
+; and the DLLs it loads) the installer refuses, and when silent it changes
+; nothing and ends with exit code 4 (EXIT_FOLDER_OUTSIDE_PROGRAM_FILES).
 ; The uninstaller takes away what the installer put in place and leaves the
 ; user's settings (settings.ini under %APPDATA%\TOLVANE\Pendrel) alone.
 ; Neither replaces nor removes a file while Pendrel runs: they ask the user
 ; to close it, and when silent they change nothing and end with exit code 3
 ; (EXIT_PENDREL_RUNNING).
+;
+; The uninstaller it writes is signed as it is made, by sign.sh beside this
+; file with the same PENDREL_SIGN_* variables as the other files (so unsigned
+; where they are unset).
 
 Unicode true
 ; A 64-bit installer for a 64-bit program: registry and Program Files are
@@ -43,6 +53,7 @@ Target amd64-unicode
 ; namespace (the name it passes to CreateMutexW).
 !define RUNNING_MUTEX "${COMPANY}_${PRODUCT}"
 !define EXIT_PENDREL_RUNNING 3
+!define EXIT_FOLDER_OUTSIDE_PROGRAM_FILES 4
 !define USER_FOLDER "$LOCALAPPDATA\Programs\${COMPANY}\${PRODUCT}"
 
 !include MUI2.nsh
@@ -52,6 +63,7 @@ Target amd64-unicode
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
+!uninstfinalize '"${__FILEDIR__}/sign.sh" "%1"' = 0
 RequestExecutionLevel highest
 SetCompressor /SOLID lzma
 ManifestDPIAware true
@@ -81,6 +93,7 @@ Var ModePage.User
 
 !insertmacro MUI_PAGE_LICENSE "${PROGRAM_DIR}\license.txt"
 Page custom ModePageShow ModePageLeave
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -185,6 +198,39 @@ Function .onInit
     ${EndIf}
 FunctionEnd
 
+; $0 = 1 when $INSTDIR is fit for the mode: any folder per user; per machine
+; a folder inside Program Files, after "." and ".." are resolved (the folder
+; then takes that spelling).
+Function CheckFolder
+    StrCpy $0 1
+    ${If} $PerUser == 0
+        System::Call 'kernel32::GetFullPathNameW(w "$INSTDIR", i ${NSIS_MAX_STRLEN}, w .r1, p 0) i .r2'
+        StrLen $3 "$PROGRAMFILES64\"
+        StrCpy $4 $1 $3
+        StrCpy $5 $1 "" $3
+        ; StrCmp, which == is, ignores case as Windows paths do.
+        ${If} $2 = 0
+        ${OrIf} $2 >= ${NSIS_MAX_STRLEN}
+        ${OrIf} $4 != "$PROGRAMFILES64\"
+        ${OrIf} $5 == ""
+            StrCpy $0 0
+        ${Else}
+            StrCpy $INSTDIR $1
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+!define FOLDER_OUTSIDE_PROGRAM_FILES_TEXT \
+    "For every user of this computer, ${PRODUCT} is installed inside $PROGRAMFILES64, where only administrators may change it. Choose a folder there, or install only for you."
+
+Function DirectoryPageLeave
+    Call CheckFolder
+    ${If} $0 = 0
+        MessageBox MB_OK|MB_ICONEXCLAMATION "${FOLDER_OUTSIDE_PROGRAM_FILES_TEXT}"
+        Abort
+    ${EndIf}
+FunctionEnd
+
 Function ModePageShow
     !insertmacro MUI_HEADER_TEXT "Installation scope" "Install ${PRODUCT} for every user of this computer or only for you."
     nsDialogs::Create 1018
@@ -221,6 +267,13 @@ Function ModePageLeave
 FunctionEnd
 
 Section "${PRODUCT}"
+    ; A silent install skips the folder page and its check.
+    Call CheckFolder
+    ${If} $0 = 0
+        MessageBox MB_OK|MB_ICONSTOP "${FOLDER_OUTSIDE_PROGRAM_FILES_TEXT}" /SD IDOK
+        SetErrorLevel ${EXIT_FOLDER_OUTSIDE_PROGRAM_FILES}
+        Quit
+    ${EndIf}
     Call WaitUntilNotRunning
     SetOutPath "$INSTDIR"
     File "${PROGRAM_DIR}\pendrel.exe"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks what scripts/package put in dist/:
-#   dist_check.sh DIST_FOLDER WINDOWS_BUILD_APP_FOLDER
+#   [PENDREL_SIGN_CERT=cert.pem] dist_check.sh DIST_FOLDER WINDOWS_BUILD_APP_FOLDER
 # - SHA256SUMS names the zip, the installer and the Debian package, one line
 #   each, and every sum matches;
 # - the portable zip holds exactly pendrel.exe, the two OpenSSL DLLs and
 #   license.txt at its top, with the DLLs and the licence as the build made
 #   them and the program stripped of debug information;
+# - given the certificate they were signed with, pendrel.exe and both DLLs
+#   in the zip and the installer verify with it;
 # - libcrypto is OpenSSL of the 3.5 series and pendrel.exe carries Qt of the
 #   6.8 series (both long-term support);
 # - all three artefacts carry the same version.
@@ -52,9 +54,21 @@ listing="$(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')"
     pass "the zip holds the program, both DLLs and license.txt at its top" ||
     fail "the zip holds: $listing"
 unzip -q "$zip_file" -d "$work/zip"
-for f in libcrypto-3-x64.dll libssl-3-x64.dll license.txt; do
-    cmp -s "$work/zip/$f" "$app/$f" || fail "$f in the zip differs from the build's"
+cmp -s "$work/zip/license.txt" "$app/license.txt" || fail "license.txt in the zip differs from the build's"
+# The DLLs as the build made them, signed or not: the same Authenticode
+# digest, which covers all of a file but its signature.
+for f in libcrypto-3-x64.dll libssl-3-x64.dll; do
+    osslsigncode extract-data -h sha256 -in "$work/zip/$f" -out "$work/zip-$f.digest" >/dev/null 2>&1 &&
+        osslsigncode extract-data -h sha256 -in "$app/$f" -out "$work/build-$f.digest" >/dev/null 2>&1 &&
+        cmp -s "$work/zip-$f.digest" "$work/build-$f.digest" || fail "$f in the zip differs from the build's"
 done
+if [ -n "${PENDREL_SIGN_CERT:-}" ]; then
+    for f in "$work/zip/pendrel.exe" "$work/zip/libcrypto-3-x64.dll" "$work/zip/libssl-3-x64.dll" "$setup_file"; do
+        osslsigncode verify -CAfile "$PENDREL_SIGN_CERT" -in "$f" >"$work/verify.log" 2>&1 &&
+            pass "$(basename "$f") is signed and verifies" ||
+            { fail "$(basename "$f") does not verify:"; cat "$work/verify.log" >&2; }
+    done
+fi
 # libcrypto carries its release's version text ("OpenSSL 3.5.7 <date>").
 crypto_version="$(strings "$work/zip/libcrypto-3-x64.dll" | grep -m1 -oE '^OpenSSL 3\.[0-9]+\.[0-9]+ ' || true)"
 case "$crypto_version" in

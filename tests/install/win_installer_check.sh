@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Checks the Windows installer in a throw-away Wine prefix:
-#   win_installer_check.sh SETUP.exe [HASHJOB_RUNNER.exe]
-# 1. Signing: the installer, signed with a certificate made here and now
-#    through packaging/windows/sign.sh, verifies; one changed byte does not.
-# 2. The signed installer installs silently, per machine and then per user:
-#    the files, the Start-menu shortcut, the "Open with" key and the Apps &
-#    features entry are there, with the build's version.
+#   PENDREL_SIGN_CERT=cert.pem PENDREL_SIGN_KEY=key.pem PENDREL_SIGN_PASS_FILE=pass \
+#       win_installer_check.sh SETUP.exe [HASHJOB_RUNNER.exe]
+# SETUP.exe is signed, as scripts/package signs it, with the certificate and
+# key those variables name (tests/install/make_signing_cert.sh makes a
+# throw-away set, as scripts/test does).
+# 1. Signing: the installer verifies with that certificate; one changed byte
+#    does not. packaging/windows/sign.sh signs with the key's pass phrase from
+#    a file and from standard input, never with it on a command line, and
+#    refuses PENDREL_SIGN_PASS, which would put it there.
+# 2. The installer installs silently, per machine and then per user: the
+#    files, every program and DLL among them signed (the uninstaller too),
+#    the Start-menu shortcut, the "Open with" key and the Apps & features
+#    entry are there, with the build's version.
 # 3. The per-machine pendrel.exe, given a file, starts and keeps its main
 #    window up (its results cannot be read from outside the window). Given
 #    the engine's hashjob_runner.exe (tests/engine), a copy of it in the
@@ -16,13 +23,24 @@
 # 5. While pendrel.exe runs, a silent install over it and a silent uninstall
 #    both end with exit code 3 and replace or remove nothing; once it has
 #    closed, both go ahead.
-# 6. Installed through its pages (keys typed on a virtual display), the
+# 6. A per-machine install into a folder outside Program Files (also one
+#    that only looks inside, and Program Files itself) ends with exit code 4
+#    and writes nothing; Wine cannot show the access rules that make Program
+#    Files the place (its icacls and cacls are dummies, and it keeps no ACL
+#    on a file), so the rule is what is checked. Per user, any folder goes.
+# 7. Installed through its pages (keys typed on a virtual display), the
 #    finish page's "Run Pendrel" starts the program through the shell, not
 #    as a child of the installer, which would hand it its elevated token.
 # Needs wine64, xvfb-run, xwininfo, xdotool, openssl and osslsigncode.
 set -euo pipefail
 
 [ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: $0 SETUP.exe [HASHJOB_RUNNER.exe]" >&2; exit 2; }
+for variable in PENDREL_SIGN_CERT PENDREL_SIGN_KEY PENDREL_SIGN_PASS_FILE; do
+    [ -r "${!variable:-}" ] || {
+        echo "$0: $variable must name the file SETUP.exe was signed with (tests/install/make_signing_cert.sh)" >&2
+        exit 2
+    }
+done
 setup="$(realpath "$1")"
 runner="${2:+$(realpath "$2")}"
 source="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -48,15 +66,12 @@ fail() {
 pass() { echo "ok: $*"; }
 
 # --- signing ---------------------------------------------------------------
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Pendrel test signing" \
-    -addext extendedKeyUsage=codeSigning -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+verifies() { osslsigncode verify -CAfile "$PENDREL_SIGN_CERT" -in "$1" >"$work/verify.log" 2>&1; }
 cp "$setup" "$work/setup.exe"
-PENDREL_SIGN_CERT="$work/cert.pem" PENDREL_SIGN_KEY="$work/key.pem" \
-    "$source/packaging/windows/sign.sh" "$work/setup.exe" >/dev/null
-if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/setup.exe" >"$work/verify.log" 2>&1; then
-    pass "the signed installer verifies"
+if verifies "$work/setup.exe"; then
+    pass "the installer is signed and verifies"
 else
-    fail "the signed installer does not verify:"; cat "$work/verify.log" >&2
+    fail "the installer does not verify:"; cat "$work/verify.log" >&2
 fi
 # A byte in the middle of the installer's data, which the signature covers.
 cp "$work/setup.exe" "$work/tampered.exe"
@@ -64,10 +79,46 @@ size=$(stat -c %s "$work/tampered.exe")
 printf '\x55' | dd of="$work/tampered.exe" bs=1 seek=$((size / 2)) conv=notrunc status=none
 cmp -s "$work/setup.exe" "$work/tampered.exe" &&
     printf '\xaa' | dd of="$work/tampered.exe" bs=1 seek=$((size / 2)) conv=notrunc status=none
-if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/tampered.exe" >/dev/null 2>&1; then
+if verifies "$work/tampered.exe"; then
     fail "a changed installer still verifies"
 else
     pass "a changed installer does not verify"
+fi
+# sign.sh on an unsigned copy, with every command line of osslsigncode kept.
+osslsigncode remove-signature -in "$work/setup.exe" -out "$work/unsigned.exe" >/dev/null
+mkdir "$work/bin"
+cat >"$work/bin/osslsigncode" <<RECORD
+#!/bin/sh
+printf '%s\n' "\$*" >>"$work/osslsigncode-lines"
+exec $(command -v osslsigncode) "\$@"
+RECORD
+chmod +x "$work/bin/osslsigncode"
+for pass_from in file "standard input"; do
+    signed="$work/by-${pass_from// /-}.exe"
+    cp "$work/unsigned.exe" "$signed"
+    if [ "$pass_from" = file ]; then
+        PATH="$work/bin:$PATH" "$source/packaging/windows/sign.sh" "$signed" >/dev/null 2>&1 </dev/null || true
+    else
+        PATH="$work/bin:$PATH" PENDREL_SIGN_PASS_FILE=- "$source/packaging/windows/sign.sh" \
+            "$signed" >/dev/null 2>&1 <"$PENDREL_SIGN_PASS_FILE" || true
+    fi
+    verifies "$signed" && pass "sign.sh signs with the pass phrase from a $pass_from" ||
+        fail "sign.sh given the pass phrase in a $pass_from made no signature that verifies"
+done
+# The one way that would put it on a command line.
+cp "$work/unsigned.exe" "$work/by-variable.exe"
+status=0
+PATH="$work/bin:$PATH" PENDREL_SIGN_PASS="$(head -n 1 "$PENDREL_SIGN_PASS_FILE")" PENDREL_SIGN_PASS_FILE="" \
+    "$source/packaging/windows/sign.sh" "$work/by-variable.exe" >/dev/null 2>&1 </dev/null || status=$?
+if [ "$status" -ne 0 ] && cmp -s "$work/unsigned.exe" "$work/by-variable.exe"; then
+    pass "sign.sh refuses a pass phrase in PENDREL_SIGN_PASS and signs nothing"
+else
+    fail "sign.sh given PENDREL_SIGN_PASS ended with $status and signed"
+fi
+if grep -qF -- "$(head -n 1 "$PENDREL_SIGN_PASS_FILE")" "$work/osslsigncode-lines"; then
+    fail "the pass phrase was on osslsigncode's command line, for every user to see"
+else
+    pass "the pass phrase is on no command line"
 fi
 unsigned_check="$(PENDREL_SIGN_CERT='' PENDREL_SIGN_KEY='' "$source/packaging/windows/sign.sh" "$work/tampered.exe")"
 case "$unsigned_check" in
@@ -129,6 +180,9 @@ install_and_check() { # machine|user
     fi
     for f in pendrel.exe libcrypto-3-x64.dll libssl-3-x64.dll license.txt uninstall.exe; do
         [ -s "$program_dir/$f" ] || fail "$1: $f is not installed in $folder"
+    done
+    for f in pendrel.exe libcrypto-3-x64.dll libssl-3-x64.dll uninstall.exe; do
+        verifies "$program_dir/$f" || { fail "$1: the installed $f does not verify:"; cat "$work/verify.log" >&2; }
     done
     [ -f "$shortcut" ] && pass "$1: the Start-menu shortcut is there" || fail "$1: no Start-menu shortcut"
     if "$wine" reg query "$context_key" 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Open with Pendrel$'; then
@@ -261,11 +315,53 @@ uninstall_and_check machine
 install_and_check user
 uninstall_and_check user
 
+# --- a per-machine folder outside Program Files ---------------------------------
+# Started through cmd, which hands the installer its command line as written:
+# Wine would quote a folder with blanks, which /D= does not take.
+setup_windows_path="Z:${work//\//\\}\\setup.exe"
+folder_cases=(
+    # folder | exit code (4: refused)
+    'C:\Pendrel|4'
+    'C:\Program Files\..\Pendrel|4'
+    'C:\Program FilesX\Pendrel|4'
+    'C:\Program Files|4'
+    'c:\program files\TOLVANE\.\Pendrel|0'
+)
+for case in "${folder_cases[@]}"; do
+    case_folder="${case%|*}"
+    expected="${case##*|}"
+    status=0
+    "$wine" cmd /c "$setup_windows_path /S /D=$case_folder" >/dev/null 2>&1 || status=$?
+    "$wineserver" -w
+    if [ "$status" != "$expected" ]; then
+        fail "machine, $case_folder: the silent install ended with exit code $status, not $expected"
+    elif [ "$expected" = 4 ]; then
+        prefix_files >"$work/files-refused"
+        if diff "$work/files-before" "$work/files-refused" >"$work/files.diff" &&
+            ! grep -qi 'pendrel' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"; then
+            pass "machine, $case_folder: refused with exit code 4, nothing written"
+        else
+            fail "machine, $case_folder: refused, but files or keys were written:"; cat "$work/files.diff" >&2
+        fi
+    else
+        # Inside Program Files once "." is resolved: installed there, under
+        # that spelling, and removed again.
+        use_mode machine
+        location="$(reg_value "$uninstall_key" InstallLocation)"
+        [ -f "$program_dir/pendrel.exe" ] && [ "$location" = 'c:\program files\TOLVANE\Pendrel' ] &&
+            pass "machine, $case_folder: installed inside Program Files as $location" ||
+            fail "machine, $case_folder: installed with InstallLocation '$location'"
+        "$wine" "$folder\\uninstall.exe" /AllUsers /S >/dev/null 2>&1 || fail "machine, $case_folder: the uninstall failed"
+        "$wineserver" -w
+    fi
+done
+
 # --- a running Pendrel ---------------------------------------------------------
-# Installed per machine into a folder without blanks, so that the uninstaller
+# Installed per user into a folder without blanks, so that the uninstaller
 # can run in place (uninstall.exe /S _?=FOLDER: the usual run copies it away
 # and returns 0 at once) and its own exit code is seen; Wine would quote a
-# folder with blanks, which that switch does not take.
+# folder with blanks, which that switch does not take. (Per machine, a folder
+# outside Program Files is refused.)
 running_folder='C:\PendrelRunning'
 running_dir="$drive_c/PendrelRunning"
 cat >"$work/while-running.sh" <<'RUN'
@@ -273,7 +369,7 @@ set -u
 wine=$1 wineserver=$2 setup=$3 folder=$4 dir=$5 out=$6
 snapshot() { (cd "$dir" && sha256sum -- *) >"$out/$1"; }
 "$wine" wineboot >/dev/null 2>&1
-"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+"$wine" "$setup" /CurrentUser /S "/D=$folder" >/dev/null 2>&1
 echo "$?" >"$out/install-first"
 "$wine" "$folder\\pendrel.exe" >/dev/null 2>&1 &
 program=$!
@@ -285,7 +381,7 @@ done
 # A changed licence shows whether an install replaced the files.
 printf 'changed\r\n' >>"$dir/license.txt"
 snapshot before
-"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+"$wine" "$setup" /CurrentUser /S "/D=$folder" >/dev/null 2>&1
 echo "$?" >"$out/install-running"
 snapshot after-install
 "$wine" "$folder\\uninstall.exe" /S "_?=$folder" >/dev/null 2>&1
@@ -299,7 +395,7 @@ for _ in $(seq 1 60); do
     sleep 0.5
 done
 kill -0 "$program" 2>/dev/null && echo yes >"$out/still-running"
-"$wine" "$setup" /S "/D=$folder" >/dev/null 2>&1
+"$wine" "$setup" /CurrentUser /S "/D=$folder" >/dev/null 2>&1
 echo "$?" >"$out/install-closed"
 snapshot after-closed
 "$wineserver" -k
