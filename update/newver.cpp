@@ -18,6 +18,7 @@
 #include "platform/webaddresses.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
+#include "update/linkline.h"
 
 namespace {
 
@@ -91,9 +92,11 @@ TNewVer::TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl
     linkFont.setUnderline(true);
     Label2->setFont(linkFont);
     Label2->setAlignment(Qt::AlignCenter);
-    // The version comes from the server: shown as it is, never as markup.
+    // The version comes from the server: shown as it is, never as markup,
+    // and never widening the notice (FormCreate fits it in).
     Label2->setTextFormat(Qt::PlainText);
     Label2->setWordWrap(true);
+    Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->setAttribute(Qt::WA_NoMousePropagation);
     labels->addWidget(Label2, 1);
@@ -140,14 +143,23 @@ TNewVer::TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl
 
 void TNewVer::FormCreate() {
     Image1->setPixmap(applicationIcon().pixmap(QSize(48, 48), devicePixelRatioF()));
+    // The client area is fixed; only the show and hide animations make it
+    // smaller.
+    setMaximumSize(clientWidth, clientHeight);
     resize(clientWidth, clientHeight);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
     move(area.x() + area.width() - clientWidth - 5, area.y() + 5);
     Label1->setText(QStringLiteral("UPDATE AVAILABLE"));
-    Label2->setText(QStringLiteral("Click to download") + QLatin1Char(' ') +
-                    QString::fromStdString(appIdentity().AppProduct) + QLatin1Char(' ') +
-                    latestVersion_);
+    const QString linkLine = QStringLiteral("Click to download") + QLatin1Char(' ') +
+                             QString::fromStdString(appIdentity().AppProduct) + QLatin1Char(' ') +
+                             latestVersion_;
+    // Lays the hidden notice out at its full size now: a hidden panel would
+    // lay out its own children only once shown.
+    for (QLayout* laidOut : {layout(), Panel1->layout(), Panel2->layout()}) {
+        laidOut->activate();
+    }
+    Label2->setText(fitLinkLine(linkLine, Label2->font(), Label2->contentsRect().size()));
 }
 
 QString TNewVer::linkAddress(const QString& downloadUrl) {
