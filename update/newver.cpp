@@ -25,6 +25,10 @@ namespace {
 constexpr int clientWidth = 320;
 constexpr int clientHeight = 68;
 constexpr int animationMs = 100;
+// Far above any real download address, far below what the desktop's opener
+// can be handed: Linux refuses one argument above 128 KiB, and the link would
+// then open nothing at all.
+constexpr qsizetype maxLinkBytes = 32 * 1024;
 
 QRect centrePoint(const QRect& rect) {
     return QRect(rect.center(), QSize(0, 0));
@@ -163,8 +167,11 @@ void TNewVer::FormCreate() {
 }
 
 QString TNewVer::linkAddress(const QString& downloadUrl) {
-    // The address comes from the network: only a web URL is handed to the
-    // desktop, never a path or another scheme.
+    // The address comes from the network: only a web URL of sane length is
+    // handed to the desktop, never a path or another scheme.
+    if (downloadUrl.toUtf8().size() > maxLinkBytes) {
+        return QString::fromStdString(webAddresses().siteBase(true));
+    }
     const QUrl url(downloadUrl, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&

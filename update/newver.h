@@ -22,7 +22,7 @@ public:
     TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl);
 
     // The address the link opens: `downloadUrl` when it is an http or https
-    // URL, else the web site's address.
+    // URL of at most 32 KiB in UTF-8, else the web site's address.
     static QString linkAddress(const QString& downloadUrl);
 
     // TimerClose's countdown: 11 at creation; the notice closes at 0.

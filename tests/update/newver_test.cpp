@@ -171,6 +171,17 @@ private slots:
         QTest::newRow("other scheme") << "javascript:alert(1)" << siteAddress;
         QTest::newRow("no host") << "http://" << siteAddress;
         QTest::newRow("garbage") << "%%% not a url" << siteAddress;
+        // The desktop's opener takes the address as one argument, and the
+        // kernel refuses an argument above 128 KiB: a long link is refused
+        // here, where the fall-back still opens.
+        const QString base = "https://dl.example/";
+        const QString longest = base + QString(32 * 1024 - base.size(), QLatin1Char('a'));
+        QTest::newRow("32 KiB") << longest << longest;
+        QTest::newRow("one byte over 32 KiB") << longest + "a" << siteAddress;
+        QTest::newRow("over 32 KiB in UTF-8")
+            << base + QString(11000, QChar(0x20AC)) << siteAddress;
+        QTest::newRow("131,100 characters")
+            << base + QString(131100 - base.size(), QLatin1Char('a')) << siteAddress;
     }
     void link_opensOnlyWebAddresses() {
         QFETCH(QString, downloadUrl);
