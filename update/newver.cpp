@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/appidentity.h"
 #include "platform/shell.h"
@@ -39,6 +40,7 @@ QRect centrePoint(const QRect& rect) {
 TNewVer::TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
+      placement_(placementOn(QGuiApplication::platformName())),
       mainWindow_(mainWindow),
       latestVersion_(std::move(latestVersion)),
       downloadUrl_(std::move(downloadUrl)) {
@@ -166,6 +168,13 @@ void TNewVer::FormCreate() {
     Label2->setText(fitLinkLine(linkLine, Label2->font(), Label2->contentsRect().size()));
 }
 
+TNewVer::Placement TNewVer::placementOn(const QString& platformName) {
+    // "wayland", "wayland-egl" and the other variants of the one plugin.
+    return platformName.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive)
+               ? Placement::ByCompositor
+               : Placement::ScreenCorner;
+}
+
 QString TNewVer::linkAddress(const QString& downloadUrl) {
     // The address comes from the network: only a web URL of sane length is
     // handed to the desktop, never a path or another scheme.
@@ -198,10 +207,14 @@ void TNewVer::animateGeometry(const QRect& from, const QRect& to, bool closeAtEn
 
 void TNewVer::TimerStartTimer() {
     TimerStart->stop();
-    const QRect home(pos(), QSize(clientWidth, clientHeight));
-    setGeometry(centrePoint(home));
-    show();
-    animateGeometry(centrePoint(home), home, false);
+    if (placement_ == Placement::ScreenCorner) {
+        const QRect home(pos(), QSize(clientWidth, clientHeight));
+        setGeometry(centrePoint(home));
+        show();
+        animateGeometry(centrePoint(home), home, false);
+    } else {
+        show();
+    }
     if (mainWindow_) {
         mainWindow_->activateWindow();
     }
@@ -212,7 +225,7 @@ void TNewVer::TimerCloseTimer() {
         return;
     }
     TimerClose->stop();
-    if (isVisible()) {
+    if (isVisible() && placement_ == Placement::ScreenCorner) {
         animateGeometry(geometry(), centrePoint(geometry()), true);
     } else {
         close();
@@ -268,6 +281,10 @@ bool TNewVer::eventFilter(QObject* watched, QEvent* event) {
 
 void TNewVer::FormMouseDown(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
+        return;
+    }
+    if (placement_ == Placement::ByCompositor && windowHandle() != nullptr &&
+        windowHandle()->startSystemMove()) {
         return;
     }
     const QPoint screen = event->globalPosition().toPoint();
