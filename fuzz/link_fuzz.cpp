@@ -1,6 +1,6 @@
 // The update notice's link check: an address from the server is handed to
-// the desktop only when it is an http or https URL with a host; anything else
-// gives the web site's own address.
+// the desktop only when it is an http or https URL with a host, at most 32 KiB
+// in UTF-8; anything else gives the web site's own address.
 //
 // Input: one byte picking the text's encoding (fuzztext.h), then the
 // address.
@@ -70,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (opened == address && address != QStringLiteral("https://www.tolvane.example")) {
         FUZZ_CHECK(hasWebSchemeAndHost(address));
         FUZZ_CHECK(hasNoControlCharacters(address));
+        // The opener gets it as one argument, which has a size limit.
+        FUZZ_CHECK(address.toUtf8().size() <= 32 * 1024);
     } else {
         FUZZ_CHECK(opened == QStringLiteral("https://www.tolvane.example"));
     }

@@ -12,18 +12,24 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/appidentity.h"
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
+#include "update/linkline.h"
 
 namespace {
 
 constexpr int clientWidth = 320;
 constexpr int clientHeight = 68;
 constexpr int animationMs = 100;
+// Far above any real download address, far below what the desktop's opener
+// can be handed: Linux refuses one argument above 128 KiB, and the link would
+// then open nothing at all.
+constexpr qsizetype maxLinkBytes = 32 * 1024;
 
 QRect centrePoint(const QRect& rect) {
     return QRect(rect.center(), QSize(0, 0));
@@ -34,6 +40,7 @@ QRect centrePoint(const QRect& rect) {
 TNewVer::TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
+      placement_(placementOn(QGuiApplication::platformName())),
       mainWindow_(mainWindow),
       latestVersion_(std::move(latestVersion)),
       downloadUrl_(std::move(downloadUrl)) {
@@ -91,9 +98,11 @@ TNewVer::TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl
     linkFont.setUnderline(true);
     Label2->setFont(linkFont);
     Label2->setAlignment(Qt::AlignCenter);
-    // The version comes from the server: shown as it is, never as markup.
+    // The version comes from the server: shown as it is, never as markup,
+    // and never widening the notice (FormCreate fits it in).
     Label2->setTextFormat(Qt::PlainText);
     Label2->setWordWrap(true);
+    Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->setAttribute(Qt::WA_NoMousePropagation);
     labels->addWidget(Label2, 1);
@@ -140,19 +149,38 @@ TNewVer::TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl
 
 void TNewVer::FormCreate() {
     Image1->setPixmap(applicationIcon().pixmap(QSize(48, 48), devicePixelRatioF()));
+    // The client area is fixed; only the show and hide animations make it
+    // smaller.
+    setMaximumSize(clientWidth, clientHeight);
     resize(clientWidth, clientHeight);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
     move(area.x() + area.width() - clientWidth - 5, area.y() + 5);
     Label1->setText(QStringLiteral("UPDATE AVAILABLE"));
-    Label2->setText(QStringLiteral("Click to download") + QLatin1Char(' ') +
-                    QString::fromStdString(appIdentity().AppProduct) + QLatin1Char(' ') +
-                    latestVersion_);
+    const QString linkLine = QStringLiteral("Click to download") + QLatin1Char(' ') +
+                             QString::fromStdString(appIdentity().AppProduct) + QLatin1Char(' ') +
+                             latestVersion_;
+    // Lays the hidden notice out at its full size now: a hidden panel would
+    // lay out its own children only once shown.
+    for (QLayout* laidOut : {layout(), Panel1->layout(), Panel2->layout()}) {
+        laidOut->activate();
+    }
+    Label2->setText(fitLinkLine(linkLine, Label2->font(), Label2->contentsRect().size()));
+}
+
+TNewVer::Placement TNewVer::placementOn(const QString& platformName) {
+    // "wayland", "wayland-egl" and the other variants of the one plugin.
+    return platformName.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive)
+               ? Placement::ByCompositor
+               : Placement::ScreenCorner;
 }
 
 QString TNewVer::linkAddress(const QString& downloadUrl) {
-    // The address comes from the network: only a web URL is handed to the
-    // desktop, never a path or another scheme.
+    // The address comes from the network: only a web URL of sane length is
+    // handed to the desktop, never a path or another scheme.
+    if (downloadUrl.toUtf8().size() > maxLinkBytes) {
+        return QString::fromStdString(webAddresses().siteBase(true));
+    }
     const QUrl url(downloadUrl, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
@@ -179,10 +207,14 @@ void TNewVer::animateGeometry(const QRect& from, const QRect& to, bool closeAtEn
 
 void TNewVer::TimerStartTimer() {
     TimerStart->stop();
-    const QRect home(pos(), QSize(clientWidth, clientHeight));
-    setGeometry(centrePoint(home));
-    show();
-    animateGeometry(centrePoint(home), home, false);
+    if (placement_ == Placement::ScreenCorner) {
+        const QRect home(pos(), QSize(clientWidth, clientHeight));
+        setGeometry(centrePoint(home));
+        show();
+        animateGeometry(centrePoint(home), home, false);
+    } else {
+        show();
+    }
     if (mainWindow_) {
         mainWindow_->activateWindow();
     }
@@ -193,7 +225,7 @@ void TNewVer::TimerCloseTimer() {
         return;
     }
     TimerClose->stop();
-    if (isVisible()) {
+    if (isVisible() && placement_ == Placement::ScreenCorner) {
         animateGeometry(geometry(), centrePoint(geometry()), true);
     } else {
         close();
@@ -249,6 +281,10 @@ bool TNewVer::eventFilter(QObject* watched, QEvent* event) {
 
 void TNewVer::FormMouseDown(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
+        return;
+    }
+    if (placement_ == Placement::ByCompositor && windowHandle() != nullptr &&
+        windowHandle()->startSystemMove()) {
         return;
     }
     const QPoint screen = event->globalPosition().toPoint();

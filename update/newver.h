@@ -21,8 +21,17 @@ public:
     // `downloadUrl` are the finished update check's.
     TNewVer(QWidget* mainWindow, QString latestVersion, QString downloadUrl);
 
+    // Where the notice goes. Where the program may place its windows, in the
+    // top-right corner of the primary screen. Under Wayland only the
+    // compositor places a top-level window: the notice is left to it, shown
+    // at its full size at once (a window that grew from a point would be
+    // placed as a point and grow past the screen's edge) and dragged by the
+    // compositor.
+    enum class Placement { ScreenCorner, ByCompositor };
+    static Placement placementOn(const QString& platformName);
+
     // The address the link opens: `downloadUrl` when it is an http or https
-    // URL, else the web site's address.
+    // URL of at most 32 KiB in UTF-8, else the web site's address.
     static QString linkAddress(const QString& downloadUrl);
 
     // TimerClose's countdown: 11 at creation; the notice closes at 0.
@@ -49,6 +58,7 @@ private:
     void FormMouseUp(QMouseEvent* event);
     void animateGeometry(const QRect& from, const QRect& to, bool closeAtEnd);
 
+    const Placement placement_;
     QPointer<QWidget> mainWindow_;
     const QString latestVersion_;
     const QString downloadUrl_;

@@ -1463,7 +1463,9 @@ private slots:
         QTest::addColumn<QString>("raw");  // what the text must hold, as it is
         QTest::newRow("status bar: error naming the file") << "status" << kMarkupName;
         QTest::newRow("error box: export into a folder named so") << "errorBox" << kMarkupName;
-        QTest::newRow("update notice: version from the server") << "notice" << kMarkupName;
+        // Short enough for the notice's link line to show whole.
+        QTest::newRow("update notice: version from the server")
+            << "notice" << QStringLiteral("<b>2.4</b><br>");
         QTest::newRow("feedback outcome box")
             << "feedback" << QStringLiteral("Your feedback could not be delivered.");
     }
@@ -1494,7 +1496,7 @@ private slots:
             format = boxes.first().textFormat;
         } else if (where == QLatin1String("notice")) {
             const auto* notice =
-                new TNewVer(form_.get(), kMarkupName, {});  // deleted with the form
+                new TNewVer(form_.get(), raw, {});  // deleted with the form
             const auto* label = notice->findChild<QLabel*>(QStringLiteral("Label2"));
             shown = label->text();
             format = label->textFormat();

@@ -91,6 +91,45 @@ private slots:
         QTRY_COMPARE(notice->geometry(), home());
     }
 
+    // The version comes from the server: however long it is, the notice
+    // keeps its size and its link line stays inside it.
+    void linkLine_fitsTheFixedClientArea_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("usual") << "2.4" << false;
+        QTest::newRow("3,000 dots") << "9" + QString(3000, QLatin1Char('.')) + "9" << true;
+        QTest::newRow("long digits")
+            << "12.34567.890123.45678.901234567.89.0123.4567.8901.23" << true;
+    }
+    void linkLine_fitsTheFixedClientArea() {
+        QFETCH(QString, version);
+        QFETCH(bool, shortened);
+        auto* notice = new TNewVer(mainWindow.get(), version, {});
+        showNotice(notice);
+        QCOMPARE(notice->frameGeometry().size(), QSize(320, 68));
+        auto* label = notice->findChild<QLabel*>("Label2");
+        const QRect labelArea(label->mapTo(notice, QPoint(0, 0)), label->size());
+        QVERIFY2(notice->rect().contains(labelArea), qPrintable(QDebug::toString(labelArea)));
+        const QString line =
+            "Click to download " + QString::fromStdString(appIdentity().AppProduct) + " " + version;
+        const QString shown = label->text();
+        const QRect needed = label->fontMetrics().boundingRect(
+            label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, shown);
+        QVERIFY2(label->contentsRect().contains(needed),
+                 qPrintable(QDebug::toString(needed) + " for " + shown.left(80)));
+        if (shortened) {
+            // Its start as it is, broken where it must be, then an ellipsis.
+            QString kept = shown;
+            kept.remove(QRegularExpression("\\s"));
+            QVERIFY2(kept.endsWith(QChar(0x2026)), qPrintable(shown.right(20)));
+            kept.chop(1);
+            QVERIFY2(kept.size() > 20 && QString(line).remove(' ').startsWith(kept),
+                     qPrintable(shown.left(80)));
+        } else {
+            QCOMPARE(shown, line);
+        }
+    }
+
     void countdown_closesAfterElevenTicksEvenWhileDragging() {
         TNewVer* notice = makeNotice();
         showNotice(notice);
@@ -132,6 +171,17 @@ private slots:
         QTest::newRow("other scheme") << "javascript:alert(1)" << siteAddress;
         QTest::newRow("no host") << "http://" << siteAddress;
         QTest::newRow("garbage") << "%%% not a url" << siteAddress;
+        // The desktop's opener takes the address as one argument, and the
+        // kernel refuses an argument above 128 KiB: a long link is refused
+        // here, where the fall-back still opens.
+        const QString base = "https://dl.example/";
+        const QString longest = base + QString(32 * 1024 - base.size(), QLatin1Char('a'));
+        QTest::newRow("32 KiB") << longest << longest;
+        QTest::newRow("one byte over 32 KiB") << longest + "a" << siteAddress;
+        QTest::newRow("over 32 KiB in UTF-8")
+            << base + QString(11000, QChar(0x20AC)) << siteAddress;
+        QTest::newRow("131,100 characters")
+            << base + QString(131100 - base.size(), QLatin1Char('a')) << siteAddress;
     }
     void link_opensOnlyWebAddresses() {
         QFETCH(QString, downloadUrl);
