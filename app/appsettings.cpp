@@ -1,7 +1,6 @@
 #include "app/appsettings.h"
 
-#include <system_error>
-
+#include "platform/fileinfo.h"
 #include "platform/folders.h"
 
 namespace {
@@ -40,6 +39,5 @@ void AppSettings::storeEnabled(Digest digest, bool on) {
 }
 
 void AppSettings::deleteFile() const {
-    std::error_code ignored;
-    std::filesystem::remove(ini_.path(), ignored);
+    platform::removeFile(ini_.path());
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/fileinfo.h"
 #include "platform/folders.h"
 #include "platform/inifile.h"
 #include "platform/namedmutex.h"
@@ -436,4 +437,21 @@ TEST(WindowsLongPaths, settingsInADeepFolder) {
     EXPECT_EQ(reread.value("Settings", "MD5"), "ON");
     EXPECT_EQ(entriesIn(folder), 1u);
     removeLongFolder(folder, dir.path(), {L"settings.ini"});
+}
+
+// The file calls above the writer take paths of any length too: the settings
+// reset's delete and the About window's check for "license.txt".
+TEST(WindowsLongPaths, fileQuestionsAndRemovalInADeepFolder) {
+    TempDir dir;
+    const fs::path folder = makeLongFolder(dir.path());
+    const fs::path file = fs::path(folder / "license.txt").generic_wstring();  // as Qt spells it
+    writeFileAtomically(file, "text");
+    EXPECT_TRUE(platform::isRegularFile(file));
+    EXPECT_FALSE(platform::isRegularFile(folder));
+    EXPECT_FALSE(platform::isRegularFile(folder / "missing.txt"));
+    EXPECT_TRUE(platform::removeFile(file));
+    EXPECT_FALSE(platform::isRegularFile(file));
+    EXPECT_FALSE(platform::removeFile(file));
+    EXPECT_EQ(entriesIn(folder), 0u);
+    removeLongFolder(folder, dir.path(), {});
 }

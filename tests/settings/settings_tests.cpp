@@ -42,6 +42,7 @@ private slots:
     void firstChanges_writeExactBytes();
     void rewriteKeepsUnknownKeys();
     void failedWrite_keepsValueAndNamesFile();
+    void deleteFile_removesIt_data();
     void deleteFile_removesIt();
 
     void report_beforeAnyFile();
@@ -141,13 +142,24 @@ void SettingsTests::failedWrite_keepsValueAndNamesFile() {
     QVERIFY(!QFile::exists(gone));
 }
 
+void SettingsTests::deleteFile_removesIt_data() {
+    QTest::addColumn<QString>("below");
+    QTest::newRow("folder") << QString();
+    // Past MAX_PATH on Windows.
+    QTest::newRow("deep folder") << QString(100, 'a') + '/' + QString(100, 'b') + '/' +
+                                        QString(100, 'c');
+}
+
 void SettingsTests::deleteFile_removesIt() {
+    QFETCH(QString, below);
     QTemporaryDir dir;
-    AppSettings settings(fsPath(dir.path()));
+    const QString folder = below.isEmpty() ? dir.path() : dir.filePath(below);
+    QVERIFY(QDir().mkpath(folder));
+    AppSettings settings(fsPath(folder));
     settings.storeEnabled(Digest::CRC32, false);
-    QVERIFY(QFile::exists(dir.filePath("settings.ini")));
+    QVERIFY(QFile::exists(folder + "/settings.ini"));
     settings.deleteFile();
-    QVERIFY(!QFile::exists(dir.filePath("settings.ini")));
+    QVERIFY(!QFile::exists(folder + "/settings.ini"));
     settings.deleteFile();  // a second time is harmless
 }
 
