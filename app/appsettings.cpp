@@ -29,12 +29,18 @@ bool AppSettings::isEnabled(Digest digest) const {
 }
 
 void AppSettings::storeLetterCase(LetterCase value) {
-    ini_.writeString(kSection, kCaseKey, value == LetterCase::Upper ? "Uppercase" : "Lowercase");
-    ini_.save();
+    store(kCaseKey, value == LetterCase::Upper ? "Uppercase" : "Lowercase");
 }
 
 void AppSettings::storeEnabled(Digest digest, bool on) {
-    ini_.writeString(kSection, factsOf(digest).settingsKey, on ? "ON" : "OFF");
+    store(factsOf(digest).settingsKey, on ? "ON" : "OFF");
+}
+
+void AppSettings::store(std::string_view key, const char* value) {
+    // Read again first: another window of the program may have changed other
+    // keys since this one started, and they stay as the file holds them.
+    ini_.load();
+    ini_.writeString(kSection, key, value);
     ini_.save();
 }
 

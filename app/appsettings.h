@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/digest.h"
 #include "platform/inifile.h"
@@ -33,9 +34,10 @@ public:
     // The key is the digest's settings key ("CRC32", "MD5", ...).
     bool isEnabled(Digest digest) const;
 
-    // Store the value and rewrite the whole file. The value stays in the
-    // store even when the write fails; then std::runtime_error names the file
-    // and the reason.
+    // Store the value and rewrite the whole file: the file as it is now
+    // (another window may have written it since), with this one value
+    // changed. The value stays in the store even when the write fails; then
+    // std::runtime_error names the file and the reason.
     void storeLetterCase(LetterCase value);
     void storeEnabled(Digest digest, bool on);
 
@@ -43,6 +45,8 @@ public:
     void deleteFile() const;
 
 private:
+    void store(std::string_view key, const char* value);
+
     std::filesystem::path folder_;
     IniFile ini_;
 };

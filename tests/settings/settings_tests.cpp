@@ -41,6 +41,7 @@ private slots:
     void noFile_defaultsAndNothingWritten();
     void firstChanges_writeExactBytes();
     void rewriteKeepsUnknownKeys();
+    void twoWindows_keepEachOthersChanges();
     void failedWrite_keepsValueAndNamesFile();
     void deleteFile_removesIt_data();
     void deleteFile_removesIt();
@@ -124,6 +125,29 @@ void SettingsTests::rewriteKeepsUnknownKeys() {
     settings.storeEnabled(Digest::MD5, true);
     QCOMPARE(readAll(dir.filePath("settings.ini")),
              kBom + "[Window]\r\nLeft=10\r\n\r\n[Settings]\r\nExtra=keep me\r\nMD5=ON\r\n\r\n");
+}
+
+// Two windows of the program, each with the store it read at its start:
+// each change is written over the file as it is at that moment.
+void SettingsTests::twoWindows_keepEachOthersChanges() {
+    QTemporaryDir dir;
+    AppSettings windowA(fsPath(dir.path()));
+    AppSettings windowB(fsPath(dir.path()));
+    windowA.storeLetterCase(LetterCase::Upper);
+    windowB.storeEnabled(Digest::MD5, false);
+    QCOMPARE(readAll(dir.filePath("settings.ini")),
+             kBom + "[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n\r\n");
+
+    // What another program or a hand added meanwhile stays too.
+    QFile file(dir.filePath("settings.ini"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("[Window]\r\nLeft=10\r\n");
+    file.close();
+    windowA.storeEnabled(Digest::SHA1, false);
+    QCOMPARE(readAll(dir.filePath("settings.ini")),
+             kBom +
+                 "[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\nSHA1=OFF\r\n\r\n"
+                 "[Window]\r\nLeft=10\r\n\r\n");
 }
 
 void SettingsTests::failedWrite_keepsValueAndNamesFile() {
