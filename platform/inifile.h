@@ -83,14 +83,16 @@ private:
 // Writes `bytes` to `target` through a temporary file in the same folder and
 // a rename over the target, keeping what the user set on the old file: a
 // read-only target is refused and left as it is; a symbolic link is followed
-// and its target replaced, the link stays; the new file gets the old one's
-// permissions. The temporary file has a short name of its own, so a target
-// whose name is near the system's limit is replaced too. Where no temporary
-// file can be made beside the target (a folder the user can't write, a path
-// at the system's limit), or on Windows where another program holds the
-// target open without letting it be deleted, the target is written in place
-// (as far as that program's sharing allows). Only a regular file is ever
-// replaced. Throws std::runtime_error
-// 'Cannot create file "<target>". <reason>' (or 'Cannot write file ...');
-// on failure no temporary file is left behind.
+// and its target replaced, the link stays, except another user's link in a
+// sticky, world-writable folder such as /tmp (unless that user owns the
+// folder), which is refused as the kernel refuses it; the new file gets the
+// old one's permissions. The temporary file has a short name of its own, so
+// a target whose name is near the system's limit is replaced too. Where no
+// temporary file can be made beside the target (a folder the user can't
+// write, a path at the system's limit), or on Windows where another program
+// holds the target open without letting it be deleted, the target is
+// written in place (as far as that program's sharing allows). Only a
+// regular file is ever replaced. Throws std::runtime_error 'Cannot create
+// file "<target>". <reason>' (or 'Cannot write file ...'); on failure no
+// temporary file is left behind.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);

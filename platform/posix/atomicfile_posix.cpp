@@ -21,14 +21,37 @@ namespace {
     fail(what, target, std::generic_category().message(error));
 }
 
+// A link in a sticky, world-writable folder (/tmp) is followed only when it
+// belongs to the user or to the folder's owner: the kernel's rule for such
+// links (fs.protected_symlinks), kept whatever the system's setting, since
+// the walk below reads links itself and the kernel never gets to apply it.
+// Another user's link there could lead the write anywhere the user may
+// write.
+int mayFollow(const std::filesystem::path& link, const struct stat& linkStat) {
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        return errno;
+    }
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    if (shared && linkStat.st_uid != ::geteuid() && linkStat.st_uid != st.st_uid) {
+        return EACCES;
+    }
+    return 0;
+}
+
 // The file a path ends in, through any chain of symbolic links in its last
 // part; a link to a file that doesn't exist yet names the file to create.
-// Returns 0, or the error that stops the walk (ELOOP for a cycle).
+// Returns 0, or the error that stops the walk (ELOOP for a cycle, EACCES for
+// a link that mayFollow refuses).
 int followLinks(std::filesystem::path& path) {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return 0;  // not a link, or missing: stat() below tells which
+        }
+        if (const int error = mayFollow(path, st)) {
+            return error;
         }
         std::string to(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
