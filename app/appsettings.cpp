@@ -16,6 +16,7 @@ std::filesystem::path AppSettings::locateFolder(const std::filesystem::path& exe
 
 AppSettings::AppSettings(std::filesystem::path folder)
     : folder_(std::move(folder)), ini_(folder_ / "settings.ini") {
+    removeStaleTemporaryFiles(folder_);
     ini_.load();
 }
 

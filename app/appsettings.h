@@ -23,6 +23,7 @@ public:
 
     // The store over folder + "settings.ini", read at once. A missing,
     // unreadable or garbled file gives the defaults for what can't be read.
+    // Temporary files that a killed write left in the folder are removed.
     explicit AppSettings(std::filesystem::path folder);
 
     const std::filesystem::path& folder() const { return folder_; }

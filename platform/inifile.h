@@ -94,5 +94,14 @@ private:
 // written in place (as far as that program's sharing allows). Only a
 // regular file is ever replaced. Throws std::runtime_error 'Cannot create
 // file "<target>". <reason>' (or 'Cannot write file ...'); on failure no
-// temporary file is left behind.
+// temporary file is left behind. After a write, the stale temporary files in
+// the folder written are removed (see below).
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Removes the temporary files that writeFileAtomically left in `folder` when
+// it was killed mid-write: names of its pattern only (temporaryname.h),
+// regular files of the user's own, never one that a writer in another
+// process still holds (on Windows also none written in the last few
+// seconds: the moment between a writer's close and its rename). Failures
+// are ignored.
+void removeStaleTemporaryFiles(const std::filesystem::path& folder);

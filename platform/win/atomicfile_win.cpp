@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/inifile.h"
+#include "platform/temporaryname.h"
 #include "platform/utf8path.h"
 #include "platform/win/winstrings.h"
 
@@ -46,16 +47,26 @@ std::wstring followLink(const std::wstring& target, DWORD attributes) {
     return resolved;
 }
 
+// The folder part of a path as the file calls take it, separator included.
+std::wstring folderPartOf(const std::wstring& file) {
+    const std::size_t nameStart = file.find_last_of(L"\\/:");
+    return nameStart == std::wstring::npos ? std::wstring() : file.substr(0, nameStart + 1);
+}
+
+std::filesystem::path folderOf(const std::wstring& file) {
+    const std::wstring folder = folderPartOf(file);
+    return folder.empty() ? std::filesystem::path(L".") : std::filesystem::path(folder);
+}
+
 // A short name of its own in the target's folder: one made from the
 // target's name would pass the limit of 255 units on a name when the
 // target's name comes near it.
 HANDLE createTemporaryBeside(const std::wstring& file, std::wstring& temporary) {
-    const std::size_t nameStart = file.find_last_of(L"\\/:");
-    const std::wstring folder =
-        nameStart == std::wstring::npos ? std::wstring() : file.substr(0, nameStart + 1);
+    const std::wstring folder = folderPartOf(file);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + L".pd" + std::to_wstring(random() % 1000000000u) + L".tmp";
+        temporary =
+            folder + platform::win::widen(platform::temporaryFileName(random() % 1000000000u));
         HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
@@ -177,4 +188,40 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         }
         fail("Cannot create file", target, error);
     }
+    removeStaleTemporaryFiles(folderOf(file));
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+    std::wstring prefix = platform::win::longPath(folder.empty() ? "." : folder);
+    if (prefix.back() != L'\\' && prefix.back() != L'/') {
+        prefix += L'\\';
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr unsigned long long kGrace = 5ull * 10'000'000;  // 5 s in 100 ns ticks
+    do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            !platform::isTemporaryFileName(platform::win::narrow(found.cFileName)) ||
+            ticks(found.ftLastWriteTime) + kGrace > ticks(now)) {
+            continue;
+        }
+        // A writer holds its file without sharing until it closes it, so
+        // this open fails while it writes; the open's own deletion happens
+        // as it closes.
+        const HANDLE stale =
+            CreateFileW((prefix + found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (stale != INVALID_HANDLE_VALUE) {
+            CloseHandle(stale);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }

@@ -650,6 +650,59 @@ TEST(AtomicWriteStickyLinkChain, linkPlantedForAnotherUserIsRefusedForThatUser) 
     EXPECT_EQ(readWholeFile(home / ".bashrc"), "old");
     EXPECT_TRUE(folderHasOnly(tmp, {"report.txt"}));
 }
+
+// Temporary files that a killed write left behind go at the next write into
+// their folder: names of the writer's pattern only, regular files only.
+TEST_F(AtomicWrite, staleTemporaryFilesGoAtTheNextWrite) {
+    for (const char* stale : {".pd123456789.tmp", ".pd0.tmp", ".pd4294967295.tmp"}) {
+        writeWholeFile(dir / stale, "half a settings file");
+    }
+    const std::initializer_list<std::string> kept = {
+        ".pd12a.tmp",         "x.pd1.tmp", ".pd1.tmp.bak", ".pd.tmp",
+        ".pd12345678901.tmp", ".PD1.TMP",  "pd1.tmp"};
+    for (const std::string& name : kept) {
+        writeWholeFile(dir / name, "someone else's");
+    }
+    fs::create_directory(dir / ".pd5.tmp");
+    writeWholeFile(dir / "elsewhere", "x");
+    fs::create_symlink("elsewhere", dir / ".pd6.tmp");
+    ASSERT_EQ(mkfifo((dir / ".pd8.tmp").c_str(), 0600), 0);
+
+    writeFileAtomically(dir / "report.txt", "new");
+    for (const std::string& name : kept) {
+        EXPECT_EQ(readWholeFile(dir / name), "someone else's") << name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / ".pd5.tmp"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".pd6.tmp"));
+    EXPECT_EQ(readWholeFile(dir / "elsewhere"), "x");
+    EXPECT_TRUE(fs::is_fifo(dir / ".pd8.tmp"));
+    EXPECT_FALSE(fs::exists(dir / ".pd123456789.tmp"));
+    EXPECT_FALSE(fs::exists(dir / ".pd0.tmp"));
+    EXPECT_FALSE(fs::exists(dir / ".pd4294967295.tmp"));
+    EXPECT_EQ(readWholeFile(dir / "report.txt"), "new");
+}
+
+// Through a link, the folder written is the link target's.
+TEST_F(AtomicWrite, staleTemporaryFilesGoInTheFolderReallyWritten) {
+    fs::create_directory(dir / "real");
+    writeWholeFile(dir / "real" / ".pd11.tmp", "stale");
+    writeWholeFile(dir / ".pd12.tmp", "stale, but not where the file is");
+    fs::create_symlink("real/settings.ini", dir / "settings.ini");
+    writeFileAtomically(dir / "settings.ini", "new");
+    EXPECT_TRUE(folderHasOnly(dir / "real", {"settings.ini"}));
+    EXPECT_TRUE(fs::exists(dir / ".pd12.tmp"));
+}
+
+// Another user's file of that name is not the writer's own leftover.
+TEST_F(AtomicWrite, staleTemporaryFileOfAnotherUserIsKept) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "needs a file of another user; only root can make one";
+    }
+    writeWholeFile(dir / ".pd77.tmp", "theirs");
+    giveToOrdinaryUser(dir / ".pd77.tmp");
+    writeFileAtomically(dir / "report.txt", "new");
+    EXPECT_EQ(readWholeFile(dir / ".pd77.tmp"), "theirs");
+}
 #endif
 
 struct FailureCase {

@@ -455,3 +455,50 @@ TEST(WindowsLongPaths, fileQuestionsAndRemovalInADeepFolder) {
     EXPECT_EQ(entriesIn(folder), 0u);
     removeLongFolder(folder, dir.path(), {});
 }
+
+namespace {
+
+// Dates the file's last write a minute back.
+void ageFile(const fs::path& file) {
+    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= 60ull * 10'000'000;
+    const FILETIME then{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &then));
+    CloseHandle(handle);
+}
+
+}  // namespace
+
+// A leftover of a killed write goes at the next write into its folder, once
+// no writer holds it and it is a few seconds old (a writer lets go of its
+// file a moment before renaming it). Other names stay.
+TEST(WindowsAtomicWrite, staleTemporaryFilesGoAtTheNextWrite) {
+    TempDir dir;
+    for (const wchar_t* name :
+         {L".pd1.tmp", L".pd2.tmp", L".pd3.tmp", L".pd3a.tmp", L"x.pd4.tmp", L".pd5.tmp.bak"}) {
+        writeWholeFile(dir / name, "left");
+        if (std::wstring_view(name) != L".pd2.tmp") {
+            ageFile(dir / name);
+        }
+    }
+    // As a writer in another program holds its file.
+    const HANDLE writer = CreateFileW((dir / ".pd3.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    writeFileAtomically(dir / "report.txt", "new");
+    CloseHandle(writer);
+
+    EXPECT_FALSE(fs::exists(dir / ".pd1.tmp"));
+    for (const wchar_t* kept :
+         {L".pd2.tmp", L".pd3.tmp", L".pd3a.tmp", L"x.pd4.tmp", L".pd5.tmp.bak"}) {
+        EXPECT_EQ(contentOf(dir / kept), "left") << platform::win::narrow(kept);
+    }
+    EXPECT_EQ(contentOf(dir / "report.txt"), "new");
+}

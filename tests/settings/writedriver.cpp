@@ -7,15 +7,39 @@
 //   settings_writedriver export FILE
 //       exports the report of a window that has taken no file yet.
 // Exit status 0 on success; on failure the error's text on stderr and 1.
+// With PENDREL_TEST_PAUSE_FILE set, the first fsync (the written temporary
+// file's, just before it is renamed over the target) makes that file and
+// waits until the test removes it.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "app/appsettings.h"
 #include "app/hashreport.h"
+
+extern "C" int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const auto next = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    static bool paused = false;
+    const char* pause = std::getenv("PENDREL_TEST_PAUSE_FILE");
+    if (pause && !paused) {
+        paused = true;
+        if (FILE* mark = std::fopen(pause, "w")) {
+            std::fclose(mark);
+        }
+        for (int wait = 0; wait < 6000 && ::access(pause, F_OK) == 0; ++wait) {
+            ::usleep(10'000);
+        }
+    }
+    return next(fd);
+}
 
 namespace {
 
