@@ -2,6 +2,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/inifile.h"
 #include "platform/temporaryname.h"
@@ -75,6 +76,34 @@ HANDLE createTemporaryBeside(const std::wstring& file, std::wstring& temporary) 
     }
     SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
+}
+
+// The file's DACL as a self-relative security descriptor; empty when it
+// can't be read.
+std::vector<unsigned char> accessRulesOf(const std::wstring& file) {
+    DWORD size = 0;
+    GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<unsigned char> descriptor(size);
+    if (size == 0 || !GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                       size, &size)) {
+        descriptor.clear();
+    }
+    return descriptor;
+}
+
+// Whether ReplaceFileW could take the file away: not while another program
+// holds it without delete sharing. It is not tried then, as a failed
+// attempt may leave a file of its own in the folder (Wine's does); the
+// rename fails the same way and leads to the write in place.
+bool mayBeReplaced(const std::wstring& file) {
+    const HANDLE probe =
+        CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(probe);
+    return true;
 }
 
 // The errors of a folder that refuses a new name, or of a name or path that
@@ -174,6 +203,27 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     if (kept != 0) {
         SetFileAttributesW(temporary.c_str(), kept);
     }
+    // An existing file is replaced with ReplaceFileW, which keeps its
+    // security, attributes, creation time and streams; a rename gives it the
+    // access rules of a new file in the folder. Where ReplaceFileW can't be
+    // used (the file is held without delete sharing, the file system lacks
+    // it) or doesn't keep them (Wine's), the old file's access rules are set
+    // again on the new one once it is in place.
+    const std::vector<unsigned char> accessRules =
+        attributes == INVALID_FILE_ATTRIBUTES ? std::vector<unsigned char>() : accessRulesOf(file);
+    const auto keepAccessRules = [&] {
+        if (!accessRules.empty()) {
+            SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION,
+                             const_cast<unsigned char*>(accessRules.data()));
+        }
+    };
+    if (attributes != INVALID_FILE_ATTRIBUTES && mayBeReplaced(file) &&
+        ReplaceFileW(file.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+        keepAccessRules();
+        removeStaleTemporaryFiles(folderOf(file));
+        return;
+    }
     if (!MoveFileExW(temporary.c_str(), file.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
@@ -188,6 +238,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         }
         fail("Cannot create file", target, error);
     }
+    keepAccessRules();
     removeStaleTemporaryFiles(folderOf(file));
 }
 

@@ -1,6 +1,8 @@
 // The Windows services on the real Windows API (run under Wine by
 // scripts/test). The version resource is compiled into this program.
 #include <windows.h>
+// after windows.h
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -454,6 +456,83 @@ TEST(WindowsLongPaths, fileQuestionsAndRemovalInADeepFolder) {
     EXPECT_FALSE(platform::removeFile(file));
     EXPECT_EQ(entriesIn(folder), 0u);
     removeLongFolder(folder, dir.path(), {});
+}
+
+namespace {
+
+// The file's DACL in SDDL ("" when it can't be read).
+std::wstring daclOf(const fs::path& file) {
+    DWORD size = 0;
+    GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    if (size == 0 ||
+        !GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, buffer.data(), size, &size)) {
+        return L"";
+    }
+    wchar_t* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            buffer.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        return L"";
+    }
+    std::wstring dacl(text);
+    LocalFree(text);
+    return dacl;
+}
+
+// The SID of the user running the test, in SDDL.
+std::wstring currentUser() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return L"";
+    }
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    std::wstring sid;
+    wchar_t* text = nullptr;
+    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+bool setDacl(const fs::path& file, const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr)) {
+        return false;
+    }
+    const bool set = SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    return set;
+}
+
+}  // namespace
+
+// A replaced file keeps what the user set on it: its access rules (a
+// protected ACL that inherits nothing from the folder) and its attributes.
+TEST(WindowsAtomicWrite, replacedFileKeepsItsSecurityAndAttributes) {
+    TempDir dir;
+    const fs::path target = dir / "report.txt";
+    writeFileAtomically(target, "old");
+    // The owner and the system alone, nothing inherited from the folder,
+    // which lets everyone read. (Wine shows a file's access rules as they
+    // map to its Unix mode, which this list does: no one else may read.)
+    ASSERT_TRUE(setDacl(target, L"D:P(A;;FA;;;SY)(A;;FA;;;" + currentUser() + L")"));
+    const std::wstring restricted = daclOf(target);
+    ASSERT_NE(restricted, L"");
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+
+    writeFileAtomically(target, "new");
+    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(daclOf(target), restricted);
+    EXPECT_EQ(GetFileAttributesW(target.c_str()) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
 namespace {
