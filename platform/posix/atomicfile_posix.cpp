@@ -100,14 +100,18 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
             }
             return fd;
         }
+        // Where the file system has no locks, no clean-up can lock the file
+        // either, and none removes it.
+        if (::flock(fd, LOCK_EX) != 0) {
+            return fd;
+        }
         // Between the open and the lock another process's clean-up may have
         // taken the new file for a leftover and removed it: then the name is
         // no longer this file's, and another one is made.
         struct stat opened {};
         struct stat named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 &&
-            ::lstat(temporary.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-            opened.st_ino == named.st_ino) {
+        if (::fstat(fd, &opened) == 0 && ::lstat(temporary.c_str(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
             return fd;
         }
         ::close(fd);
