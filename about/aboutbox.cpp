@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <system_error>
 
 #include "about/darkbutton.h"
 #include "about/popupunderbutton.h"
 #include "platform/appidentity.h"
+#include "platform/fileinfo.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
@@ -233,8 +233,7 @@ void TAboutBox::Howtouninstall1Click() {
 
 void TAboutBox::LicensePrivacyPolicy1Click() {
     const std::filesystem::path file = platform::executableDir() / "license.txt";
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file, error)) {
+    if (platform::isRegularFile(file)) {
         platform::openInTextEditor(file);
     } else {
         ShowMessageBox(this, QStringLiteral("File not found!"), QStringLiteral("License"),

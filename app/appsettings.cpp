@@ -1,7 +1,6 @@
 #include "app/appsettings.h"
 
-#include <system_error>
-
+#include "platform/fileinfo.h"
 #include "platform/folders.h"
 
 namespace {
@@ -17,6 +16,7 @@ std::filesystem::path AppSettings::locateFolder(const std::filesystem::path& exe
 
 AppSettings::AppSettings(std::filesystem::path folder)
     : folder_(std::move(folder)), ini_(folder_ / "settings.ini") {
+    removeStaleTemporaryFiles(folder_);
     ini_.load();
 }
 
@@ -30,16 +30,21 @@ bool AppSettings::isEnabled(Digest digest) const {
 }
 
 void AppSettings::storeLetterCase(LetterCase value) {
-    ini_.writeString(kSection, kCaseKey, value == LetterCase::Upper ? "Uppercase" : "Lowercase");
-    ini_.save();
+    store(kCaseKey, value == LetterCase::Upper ? "Uppercase" : "Lowercase");
 }
 
 void AppSettings::storeEnabled(Digest digest, bool on) {
-    ini_.writeString(kSection, factsOf(digest).settingsKey, on ? "ON" : "OFF");
+    store(factsOf(digest).settingsKey, on ? "ON" : "OFF");
+}
+
+void AppSettings::store(std::string_view key, const char* value) {
+    // Read again first: another window of the program may have changed other
+    // keys since this one started, and they stay as the file holds them.
+    ini_.load();
+    ini_.writeString(kSection, key, value);
     ini_.save();
 }
 
 void AppSettings::deleteFile() const {
-    std::error_code ignored;
-    std::filesystem::remove(ini_.path(), ignored);
+    platform::removeFile(ini_.path());
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/digest.h"
 #include "platform/inifile.h"
@@ -22,6 +23,7 @@ public:
 
     // The store over folder + "settings.ini", read at once. A missing,
     // unreadable or garbled file gives the defaults for what can't be read.
+    // Temporary files that a killed write left in the folder are removed.
     explicit AppSettings(std::filesystem::path folder);
 
     const std::filesystem::path& folder() const { return folder_; }
@@ -33,9 +35,10 @@ public:
     // The key is the digest's settings key ("CRC32", "MD5", ...).
     bool isEnabled(Digest digest) const;
 
-    // Store the value and rewrite the whole file. The value stays in the
-    // store even when the write fails; then std::runtime_error names the file
-    // and the reason.
+    // Store the value and rewrite the whole file: the file as it is now
+    // (another window may have written it since), with this one value
+    // changed. The value stays in the store even when the write fails; then
+    // std::runtime_error names the file and the reason.
     void storeLetterCase(LetterCase value);
     void storeEnabled(Digest digest, bool on);
 
@@ -43,6 +46,8 @@ public:
     void deleteFile() const;
 
 private:
+    void store(std::string_view key, const char* value);
+
     std::filesystem::path folder_;
     IniFile ini_;
 };

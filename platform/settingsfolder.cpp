@@ -5,7 +5,7 @@
 
 std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
                                            const std::string& company, const std::string& product) {
-    if (IsDirWritable(exeDir)) {
+    if (!platform::isSystemProgramFolder(exeDir) && IsDirWritable(exeDir)) {
         return exeDir / "";
     }
     std::filesystem::path base = platform::userConfigFolder();

@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <system_error>
 
 #include "platform/inifile.h"
+#include "platform/temporaryname.h"
 
 namespace {
 
@@ -21,14 +24,37 @@ namespace {
     fail(what, target, std::generic_category().message(error));
 }
 
+// A link in a sticky, world-writable folder (/tmp) is followed only when it
+// belongs to the user or to the folder's owner: the kernel's rule for such
+// links (fs.protected_symlinks), kept whatever the system's setting, since
+// the walk below reads links itself and the kernel never gets to apply it.
+// Another user's link there could lead the write anywhere the user may
+// write.
+int mayFollow(const std::filesystem::path& link, const struct stat& linkStat) {
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        return errno;
+    }
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    if (shared && linkStat.st_uid != ::geteuid() && linkStat.st_uid != st.st_uid) {
+        return EACCES;
+    }
+    return 0;
+}
+
 // The file a path ends in, through any chain of symbolic links in its last
 // part; a link to a file that doesn't exist yet names the file to create.
-// Returns 0, or the error that stops the walk (ELOOP for a cycle).
+// Returns 0, or the error that stops the walk (ELOOP for a cycle, EACCES for
+// a link that mayFollow refuses).
 int followLinks(std::filesystem::path& path) {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return 0;  // not a link, or missing: stat() below tells which
+        }
+        if (const int error = mayFollow(path, st)) {
+            return error;
         }
         std::string to(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
@@ -57,20 +83,38 @@ int readOnlyError(const std::filesystem::path& file, const struct stat& st) {
 
 // Opens a new file beside `target` with a name no one else uses: a short
 // one of its own, as one made from the target's name would pass NAME_MAX
-// when the target's name comes near it.
+// when the target's name comes near it. The file is locked while it is
+// written, which tells removeStaleTemporaryFiles in another process that
+// it is no one's leftover.
 int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target.parent_path();
-        temporary /= ".pd";
-        temporary += std::to_string(random() % 1000000000u);
-        temporary += ".tmp";
+        temporary /= platform::temporaryFileName(random() % 1000000000u);
         // 0666 less the umask, as a file the user saves normally gets.
         const int fd =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
             return fd;
         }
+        // Where the file system has no locks, no clean-up can lock the file
+        // either, and none removes it.
+        if (::flock(fd, LOCK_EX) != 0) {
+            return fd;
+        }
+        // Between the open and the lock another process's clean-up may have
+        // taken the new file for a leftover and removed it: then the name is
+        // no longer this file's, and another one is made.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::lstat(temporary.c_str(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            return fd;
+        }
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
@@ -182,16 +226,14 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     if (::fsync(fd) != 0) {
         abandon("Cannot write file", errno);
     }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        fail("Cannot write file", target, error);
-    }
+    // Renamed while still open and locked, so that no clean-up sees an
+    // unlocked temporary file that is about to become the target.
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        fail("Cannot create file", target, error);
+        abandon("Cannot create file", errno);
     }
+    // The data reached the disk with fsync; what close could still report
+    // no longer concerns the file in place.
+    ::close(fd);
     // The rename itself reaches the disk with the folder.
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -199,4 +241,40 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    removeStaleTemporaryFiles(folder);
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return;
+    }
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!platform::isTemporaryFileName(entry->d_name)) {
+            continue;
+        }
+        // Read or write access, whichever the file's mode allows, is enough
+        // for the lock; a link is never opened.
+        constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+        int fd = ::openat(dirFd, entry->d_name, O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES) {
+            fd = ::openat(dirFd, entry->d_name, O_WRONLY | flags);
+        }
+        if (fd < 0) {
+            continue;
+        }
+        // Only the user's own regular file that no writer holds locked; and
+        // only while the name still leads to the file that was locked.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            ::unlinkat(dirFd, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }

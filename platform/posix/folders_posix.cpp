@@ -35,6 +35,16 @@ std::filesystem::path userConfigFolder() {
     return std::filesystem::path(home) / ".config";
 }
 
+bool isSystemProgramFolder(const std::filesystem::path& dir) {
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::weakly_canonical(dir, error);
+    if (error) {
+        real = std::filesystem::absolute(dir, error).lexically_normal();
+    }
+    auto part = real.begin();
+    return part != real.end() && *part == "/" && ++part != real.end() && *part == "usr";
+}
+
 }  // namespace platform
 
 bool IsDirWritable(const std::filesystem::path& dir) {

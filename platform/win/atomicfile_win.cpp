@@ -2,8 +2,10 @@
 
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/inifile.h"
+#include "platform/temporaryname.h"
 #include "platform/utf8path.h"
 #include "platform/win/winstrings.h"
 
@@ -46,16 +48,26 @@ std::wstring followLink(const std::wstring& target, DWORD attributes) {
     return resolved;
 }
 
+// The folder part of a path as the file calls take it, separator included.
+std::wstring folderPartOf(const std::wstring& file) {
+    const std::size_t nameStart = file.find_last_of(L"\\/:");
+    return nameStart == std::wstring::npos ? std::wstring() : file.substr(0, nameStart + 1);
+}
+
+std::filesystem::path folderOf(const std::wstring& file) {
+    const std::wstring folder = folderPartOf(file);
+    return folder.empty() ? std::filesystem::path(L".") : std::filesystem::path(folder);
+}
+
 // A short name of its own in the target's folder: one made from the
 // target's name would pass the limit of 255 units on a name when the
 // target's name comes near it.
 HANDLE createTemporaryBeside(const std::wstring& file, std::wstring& temporary) {
-    const std::size_t nameStart = file.find_last_of(L"\\/:");
-    const std::wstring folder =
-        nameStart == std::wstring::npos ? std::wstring() : file.substr(0, nameStart + 1);
+    const std::wstring folder = folderPartOf(file);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + L".pd" + std::to_wstring(random() % 1000000000u) + L".tmp";
+        temporary =
+            folder + platform::win::widen(platform::temporaryFileName(random() % 1000000000u));
         HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
@@ -64,6 +76,34 @@ HANDLE createTemporaryBeside(const std::wstring& file, std::wstring& temporary) 
     }
     SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
+}
+
+// The file's DACL as a self-relative security descriptor; empty when it
+// can't be read.
+std::vector<unsigned char> accessRulesOf(const std::wstring& file) {
+    DWORD size = 0;
+    GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<unsigned char> descriptor(size);
+    if (size == 0 || !GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                       size, &size)) {
+        descriptor.clear();
+    }
+    return descriptor;
+}
+
+// Whether ReplaceFileW could take the file away: not while another program
+// holds it without delete sharing. It is not tried then, as a failed
+// attempt may leave a file of its own in the folder (Wine's does); the
+// rename fails the same way and leads to the write in place.
+bool mayBeReplaced(const std::wstring& file) {
+    const HANDLE probe =
+        CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(probe);
+    return true;
 }
 
 // The errors of a folder that refuses a new name, or of a name or path that
@@ -163,6 +203,27 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     if (kept != 0) {
         SetFileAttributesW(temporary.c_str(), kept);
     }
+    // An existing file is replaced with ReplaceFileW, which keeps its
+    // security, attributes, creation time and streams; a rename gives it the
+    // access rules of a new file in the folder. Where ReplaceFileW can't be
+    // used (the file is held without delete sharing, the file system lacks
+    // it) or doesn't keep them (Wine's), the old file's access rules are set
+    // again on the new one once it is in place.
+    const std::vector<unsigned char> accessRules =
+        attributes == INVALID_FILE_ATTRIBUTES ? std::vector<unsigned char>() : accessRulesOf(file);
+    const auto keepAccessRules = [&] {
+        if (!accessRules.empty()) {
+            SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION,
+                             const_cast<unsigned char*>(accessRules.data()));
+        }
+    };
+    if (attributes != INVALID_FILE_ATTRIBUTES && mayBeReplaced(file) &&
+        ReplaceFileW(file.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+        keepAccessRules();
+        removeStaleTemporaryFiles(folderOf(file));
+        return;
+    }
     if (!MoveFileExW(temporary.c_str(), file.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
@@ -177,4 +238,41 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         }
         fail("Cannot create file", target, error);
     }
+    keepAccessRules();
+    removeStaleTemporaryFiles(folderOf(file));
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+    std::wstring prefix = platform::win::longPath(folder.empty() ? "." : folder);
+    if (prefix.back() != L'\\' && prefix.back() != L'/') {
+        prefix += L'\\';
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr unsigned long long kGrace = 5ull * 10'000'000;  // 5 s in 100 ns ticks
+    do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            !platform::isTemporaryFileName(platform::win::narrow(found.cFileName)) ||
+            ticks(found.ftLastWriteTime) + kGrace > ticks(now)) {
+            continue;
+        }
+        // A writer holds its file without sharing until it closes it, so
+        // this open fails while it writes; the open's own deletion happens
+        // as it closes.
+        const HANDLE stale =
+            CreateFileW((prefix + found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (stale != INVALID_HANDLE_VALUE) {
+            CloseHandle(stale);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }

@@ -40,6 +40,10 @@ std::filesystem::path userConfigFolder() {
     return path;
 }
 
+bool isSystemProgramFolder(const std::filesystem::path&) {
+    return false;
+}
+
 }  // namespace platform
 
 bool IsDirWritable(const std::filesystem::path& dir) {

@@ -66,9 +66,33 @@ man -l "$root/usr/share/man/man1/pendrel.1.gz" 2>/dev/null | grep -q "pendrel \[
     fail "the manual page does not show the synopsis"
 
 # The installed program, by the name on PATH, hashes a file and verifies
-# checksums as a user sees it.
-if ! bash "$source/tests/a11y/run_a11y.sh" "$root/usr/bin/pendrel"; then
+# checksums as a user sees it. As root, it runs where the package puts it:
+# in a mount namespace of its own ROOT's /usr lies over the machine's (an
+# overlay whose changes land in UPPER), so the program is /usr/lib/pendrel
+# on this machine's libraries. It must create nothing in its folder, not
+# even the probe for a writable folder: the folder's copy in UPPER would
+# show it. Where no such mount is allowed, it runs from ROOT.
+upper="$work/upper"
+mkdir -p "$upper" "$work/overlay-work"
+in_usr=no
+if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+    status=0
+    unshare --mount --propagation private bash -c '
+        mount -t overlay overlay -o "lowerdir=$1/usr:/usr,upperdir=$2,workdir=$3" /usr 2>/dev/null ||
+            exit 90
+        bash "$4/tests/a11y/run_a11y.sh" /usr/bin/pendrel' \
+        overlay "$root" "$upper" "$work/overlay-work" "$source" || status=$?
+    case "$status" in
+        0) in_usr=yes ;;
+        90) echo "deb_check: no overlay mount allowed here; running the program from $root" >&2 ;;
+        *) in_usr=yes; fail "the accessibility run failed against the installed program in /usr" ;;
+    esac
+fi
+if [ "$in_usr" = no ] && ! bash "$source/tests/a11y/run_a11y.sh" "$root/usr/bin/pendrel"; then
     fail "the accessibility run failed against the installed program"
+fi
+if [ -e "$upper/lib/pendrel" ]; then
+    fail "run as root, the program wrote into /usr/lib/pendrel: $(cd "$upper" && find lib/pendrel | tr '\n' ' ')"
 fi
 
 "${dpkg_here[@]}" --remove "$package" >/dev/null || fail "dpkg could not remove $package"

@@ -158,6 +158,49 @@ INSTANTIATE_TEST_SUITE_P(Homes, NewAccount,
                                                         "not/made/yet"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where the package and `cmake --install` put the program, nothing is
+// written, whoever runs it: root would find those folders writable.
+struct SystemFolderCase {
+    const char* name;
+    const char* dir;
+    bool system;
+};
+
+class SystemProgramFolder : public testing::TestWithParam<SystemFolderCase> {};
+
+TEST_P(SystemProgramFolder, isEverythingBelowUsr) {
+    EXPECT_EQ(platform::isSystemProgramFolder(GetParam().dir), GetParam().system);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SystemProgramFolder,
+    testing::Values(SystemFolderCase{"usrItself", "/usr", true},
+                    SystemFolderCase{"package", "/usr/lib/pendrel", true},
+                    SystemFolderCase{"localInstall", "/usr/local/lib/pendrel", true},
+                    SystemFolderCase{"trailingSeparator", "/usr/lib/pendrel/", true},
+                    SystemFolderCase{"dotsResolved", "/usr/lib/../../tmp/pendrel", false},
+                    SystemFolderCase{"similarName", "/usrlocal/pendrel", false},
+                    SystemFolderCase{"optional", "/opt/pendrel", false},
+                    SystemFolderCase{"home", "/home/someone/pendrel", false},
+                    SystemFolderCase{"root", "/", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SystemProgramFolder, linksAreResolved) {
+    TempDir dir;
+    fs::create_directory_symlink("/usr/lib", dir / "lib");
+    EXPECT_TRUE(platform::isSystemProgramFolder(dir / "lib"));
+    EXPECT_TRUE(platform::isSystemProgramFolder(dir / "lib" / "not-there"));
+    EXPECT_FALSE(platform::isSystemProgramFolder(dir.path()));
+}
+
+// As root /usr/lib is writable, and the program would keep its settings
+// there: they go to the per-user folder.
+TEST_F(ChooseSettingsFolderTest, systemProgramFolderIsPassedOverForTheUserFolder) {
+    const fs::path folder = ChooseSettingsFolder("/usr/lib", "TOLVANE", "Pendrel");
+    EXPECT_EQ(folder, config / "TOLVANE" / "Pendrel" / "");
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST_F(ChooseSettingsFolderTest, creationFailureStillGivesTheFolderName) {
     // The company level can't be created below a regular file; the caller's
     // later write reports that.

@@ -530,6 +530,179 @@ TEST_F(AtomicWrite, fileOfAnotherUserIsRefused) {
     EXPECT_EQ(readWholeFile(target), "old");
     EXPECT_TRUE(folderHasOnly(dir.path(), {"theirs.txt"}));
 }
+
+// A link in a sticky, world-writable folder such as /tmp is followed only
+// when it belongs to the writer or to the folder's owner, the rule of the
+// kernel's fs.protected_symlinks, whatever that setting is on this machine.
+// The test writes as root; the other user is kUnprivilegedId.
+struct StickyLinkCase {
+    const char* name;
+    fs::perms folderMode;
+    bool folderOfOther;  // the folder belongs to the other user
+    bool linkOfOther;    // the link belongs to the other user
+    bool followed;
+};
+
+class AtomicWriteStickyLink : public testing::TestWithParam<StickyLinkCase> {};
+
+TEST_P(AtomicWriteStickyLink, followsOnlyTheLinksTheKernelWould) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "needs a link of another user; only root can make one";
+    }
+    const StickyLinkCase& c = GetParam();
+    TempDir dir;
+    fs::create_directory(dir / "home");
+    writeWholeFile(dir / "home" / ".bashrc", "old");
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, c.folderMode);
+    if (c.folderOfOther) {
+        ASSERT_EQ(::chown(shared.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    }
+    const fs::path link = shared / "report.txt";
+    fs::create_symlink(dir / "home" / ".bashrc", link);
+    if (c.linkOfOther) {
+        ASSERT_EQ(::lchown(link.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    }
+
+    std::string message;
+    try {
+        writeFileAtomically(link, "new");
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (c.followed) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(readWholeFile(dir / "home" / ".bashrc"), "new");
+    } else {
+        EXPECT_EQ(message, "Cannot create file \"" + link.string() + "\". Permission denied");
+        EXPECT_EQ(readWholeFile(dir / "home" / ".bashrc"), "old");
+    }
+    EXPECT_TRUE(folderHasOnly(shared, {"report.txt"}));
+    EXPECT_TRUE(folderHasOnly(dir / "home", {".bashrc"}));
+}
+
+const fs::perms kSticky = fs::perms::all | fs::perms::sticky_bit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, AtomicWriteStickyLink,
+    testing::Values(
+        StickyLinkCase{"othersLinkInStickyFolder", kSticky, false, true, false},
+        StickyLinkCase{"ownLinkInStickyFolder", kSticky, false, false, true},
+        StickyLinkCase{"folderOwnersLink", kSticky, true, true, true},
+        StickyLinkCase{"othersLinkInFolderNotSticky", fs::perms::all, false, true, true},
+        StickyLinkCase{"othersLinkInStickyFolderOnlyGroupWritable",
+                       fs::perms::owner_all | fs::perms::group_all | fs::perms::sticky_bit, false,
+                       true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rule holds at every hop: the user's own link may lead into /tmp, but
+// not on through another user's link there.
+TEST(AtomicWriteStickyLinkChain, othersLinkFurtherAlongIsRefused) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "needs a link of another user; only root can make one";
+    }
+    TempDir dir;
+    writeWholeFile(dir / "victim", "old");
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", kSticky);
+    fs::create_symlink(dir / "victim", dir / "shared" / "planted");
+    ASSERT_EQ(::lchown((dir / "shared" / "planted").c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    fs::create_symlink("shared/planted", dir / "mine");
+    EXPECT_THROW(writeFileAtomically(dir / "mine", "new"), std::runtime_error);
+    EXPECT_EQ(readWholeFile(dir / "victim"), "old");
+}
+
+// As it was reported: user B plants /tmp/report.txt leading to user A's
+// ~/.bashrc, and A (not root) writes there. B is neither A nor the owner of
+// the folder (root, as /tmp's).
+TEST(AtomicWriteStickyLinkChain, linkPlantedForAnotherUserIsRefusedForThatUser) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "needs two other users; only root can act as them";
+    }
+    constexpr uid_t kThirdUser = 1;  // "daemon" on Debian
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const fs::path home = dir / "home";
+    fs::create_directory(home);
+    writeWholeFile(home / ".bashrc", "old");
+    giveToOrdinaryUser(home);
+    giveToOrdinaryUser(home / ".bashrc");
+    const fs::path tmp = dir / "tmp";
+    fs::create_directory(tmp);
+    fs::permissions(tmp, kSticky);
+    fs::create_symlink(home / ".bashrc", tmp / "report.txt");
+    ASSERT_EQ(::lchown((tmp / "report.txt").c_str(), kThirdUser, kThirdUser), 0);
+
+    const std::string result = runAsOrdinaryUser([&] {
+        try {
+            writeFileAtomically(tmp / "report.txt", "report");
+            return std::string();
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+    });
+    EXPECT_EQ(result,
+              "Cannot create file \"" + (tmp / "report.txt").string() + "\". Permission denied");
+    EXPECT_EQ(readWholeFile(home / ".bashrc"), "old");
+    EXPECT_TRUE(folderHasOnly(tmp, {"report.txt"}));
+}
+
+// Temporary files that a killed write left behind go at the next write into
+// their folder: names of the writer's pattern only, regular files only.
+TEST_F(AtomicWrite, staleTemporaryFilesGoAtTheNextWrite) {
+    for (const char* stale : {".pd123456789.tmp", ".pd0.tmp", ".pd4294967295.tmp"}) {
+        writeWholeFile(dir / stale, "half a settings file");
+    }
+    const std::initializer_list<std::string> kept = {
+        ".pd12a.tmp",         "x.pd1.tmp", ".pd1.tmp.bak", ".pd.tmp",
+        ".pd12345678901.tmp", ".PD1.TMP",  "pd1.tmp"};
+    for (const std::string& name : kept) {
+        writeWholeFile(dir / name, "someone else's");
+    }
+    fs::create_directory(dir / ".pd5.tmp");
+    writeWholeFile(dir / "elsewhere", "x");
+    fs::create_symlink("elsewhere", dir / ".pd6.tmp");
+    ASSERT_EQ(mkfifo((dir / ".pd8.tmp").c_str(), 0600), 0);
+
+    writeFileAtomically(dir / "report.txt", "new");
+    for (const std::string& name : kept) {
+        EXPECT_EQ(readWholeFile(dir / name), "someone else's") << name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / ".pd5.tmp"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".pd6.tmp"));
+    EXPECT_EQ(readWholeFile(dir / "elsewhere"), "x");
+    EXPECT_TRUE(fs::is_fifo(dir / ".pd8.tmp"));
+    EXPECT_FALSE(fs::exists(dir / ".pd123456789.tmp"));
+    EXPECT_FALSE(fs::exists(dir / ".pd0.tmp"));
+    EXPECT_FALSE(fs::exists(dir / ".pd4294967295.tmp"));
+    EXPECT_EQ(readWholeFile(dir / "report.txt"), "new");
+}
+
+// Through a link, the folder written is the link target's.
+TEST_F(AtomicWrite, staleTemporaryFilesGoInTheFolderReallyWritten) {
+    fs::create_directory(dir / "real");
+    writeWholeFile(dir / "real" / ".pd11.tmp", "stale");
+    writeWholeFile(dir / ".pd12.tmp", "stale, but not where the file is");
+    fs::create_symlink("real/settings.ini", dir / "settings.ini");
+    writeFileAtomically(dir / "settings.ini", "new");
+    EXPECT_TRUE(folderHasOnly(dir / "real", {"settings.ini"}));
+    EXPECT_TRUE(fs::exists(dir / ".pd12.tmp"));
+}
+
+// Another user's file of that name is not the writer's own leftover.
+TEST_F(AtomicWrite, staleTemporaryFileOfAnotherUserIsKept) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "needs a file of another user; only root can make one";
+    }
+    writeWholeFile(dir / ".pd77.tmp", "theirs");
+    giveToOrdinaryUser(dir / ".pd77.tmp");
+    writeFileAtomically(dir / "report.txt", "new");
+    EXPECT_EQ(readWholeFile(dir / ".pd77.tmp"), "theirs");
+}
 #endif
 
 struct FailureCase {

@@ -1,6 +1,8 @@
 // The Windows services on the real Windows API (run under Wine by
 // scripts/test). The version resource is compiled into this program.
 #include <windows.h>
+// after windows.h
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/fileinfo.h"
 #include "platform/folders.h"
 #include "platform/inifile.h"
 #include "platform/namedmutex.h"
@@ -436,4 +439,145 @@ TEST(WindowsLongPaths, settingsInADeepFolder) {
     EXPECT_EQ(reread.value("Settings", "MD5"), "ON");
     EXPECT_EQ(entriesIn(folder), 1u);
     removeLongFolder(folder, dir.path(), {L"settings.ini"});
+}
+
+// The file calls above the writer take paths of any length too: the settings
+// reset's delete and the About window's check for "license.txt".
+TEST(WindowsLongPaths, fileQuestionsAndRemovalInADeepFolder) {
+    TempDir dir;
+    const fs::path folder = makeLongFolder(dir.path());
+    const fs::path file = fs::path(folder / "license.txt").generic_wstring();  // as Qt spells it
+    writeFileAtomically(file, "text");
+    EXPECT_TRUE(platform::isRegularFile(file));
+    EXPECT_FALSE(platform::isRegularFile(folder));
+    EXPECT_FALSE(platform::isRegularFile(folder / "missing.txt"));
+    EXPECT_TRUE(platform::removeFile(file));
+    EXPECT_FALSE(platform::isRegularFile(file));
+    EXPECT_FALSE(platform::removeFile(file));
+    EXPECT_EQ(entriesIn(folder), 0u);
+    removeLongFolder(folder, dir.path(), {});
+}
+
+namespace {
+
+// The file's DACL in SDDL ("" when it can't be read).
+std::wstring daclOf(const fs::path& file) {
+    DWORD size = 0;
+    GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    if (size == 0 ||
+        !GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, buffer.data(), size, &size)) {
+        return L"";
+    }
+    wchar_t* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            buffer.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        return L"";
+    }
+    std::wstring dacl(text);
+    LocalFree(text);
+    return dacl;
+}
+
+// The SID of the user running the test, in SDDL.
+std::wstring currentUser() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return L"";
+    }
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    std::wstring sid;
+    wchar_t* text = nullptr;
+    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+bool setDacl(const fs::path& file, const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr)) {
+        return false;
+    }
+    const bool set = SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    return set;
+}
+
+}  // namespace
+
+// A replaced file keeps what the user set on it: its access rules (a
+// protected ACL that inherits nothing from the folder) and its attributes.
+TEST(WindowsAtomicWrite, replacedFileKeepsItsSecurityAndAttributes) {
+    TempDir dir;
+    const fs::path target = dir / "report.txt";
+    writeFileAtomically(target, "old");
+    // The owner and the system alone, nothing inherited from the folder,
+    // which lets everyone read. (Wine shows a file's access rules as they
+    // map to its Unix mode, which this list does: no one else may read.)
+    ASSERT_TRUE(setDacl(target, L"D:P(A;;FA;;;SY)(A;;FA;;;" + currentUser() + L")"));
+    const std::wstring restricted = daclOf(target);
+    ASSERT_NE(restricted, L"");
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+
+    writeFileAtomically(target, "new");
+    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(daclOf(target), restricted);
+    EXPECT_EQ(GetFileAttributesW(target.c_str()) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+namespace {
+
+// Dates the file's last write a minute back.
+void ageFile(const fs::path& file) {
+    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= 60ull * 10'000'000;
+    const FILETIME then{time.LowPart, time.HighPart};
+    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &then));
+    CloseHandle(handle);
+}
+
+}  // namespace
+
+// A leftover of a killed write goes at the next write into its folder, once
+// no writer holds it and it is a few seconds old (a writer lets go of its
+// file a moment before renaming it). Other names stay.
+TEST(WindowsAtomicWrite, staleTemporaryFilesGoAtTheNextWrite) {
+    TempDir dir;
+    for (const wchar_t* name :
+         {L".pd1.tmp", L".pd2.tmp", L".pd3.tmp", L".pd3a.tmp", L"x.pd4.tmp", L".pd5.tmp.bak"}) {
+        writeWholeFile(dir / name, "left");
+        if (std::wstring_view(name) != L".pd2.tmp") {
+            ageFile(dir / name);
+        }
+    }
+    // As a writer in another program holds its file.
+    const HANDLE writer = CreateFileW((dir / ".pd3.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    writeFileAtomically(dir / "report.txt", "new");
+    CloseHandle(writer);
+
+    EXPECT_FALSE(fs::exists(dir / ".pd1.tmp"));
+    for (const wchar_t* kept :
+         {L".pd2.tmp", L".pd3.tmp", L".pd3a.tmp", L"x.pd4.tmp", L".pd5.tmp.bak"}) {
+        EXPECT_EQ(contentOf(dir / kept), "left") << platform::win::narrow(kept);
+    }
+    EXPECT_EQ(contentOf(dir / "report.txt"), "new");
 }

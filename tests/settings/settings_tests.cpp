@@ -41,7 +41,9 @@ private slots:
     void noFile_defaultsAndNothingWritten();
     void firstChanges_writeExactBytes();
     void rewriteKeepsUnknownKeys();
+    void twoWindows_keepEachOthersChanges();
     void failedWrite_keepsValueAndNamesFile();
+    void deleteFile_removesIt_data();
     void deleteFile_removesIt();
 
     void report_beforeAnyFile();
@@ -125,6 +127,29 @@ void SettingsTests::rewriteKeepsUnknownKeys() {
              kBom + "[Window]\r\nLeft=10\r\n\r\n[Settings]\r\nExtra=keep me\r\nMD5=ON\r\n\r\n");
 }
 
+// Two windows of the program, each with the store it read at its start:
+// each change is written over the file as it is at that moment.
+void SettingsTests::twoWindows_keepEachOthersChanges() {
+    QTemporaryDir dir;
+    AppSettings windowA(fsPath(dir.path()));
+    AppSettings windowB(fsPath(dir.path()));
+    windowA.storeLetterCase(LetterCase::Upper);
+    windowB.storeEnabled(Digest::MD5, false);
+    QCOMPARE(readAll(dir.filePath("settings.ini")),
+             kBom + "[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\n\r\n");
+
+    // What another program or a hand added meanwhile stays too.
+    QFile file(dir.filePath("settings.ini"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("[Window]\r\nLeft=10\r\n");
+    file.close();
+    windowA.storeEnabled(Digest::SHA1, false);
+    QCOMPARE(readAll(dir.filePath("settings.ini")),
+             kBom +
+                 "[Settings]\r\nCase=Uppercase\r\nMD5=OFF\r\nSHA1=OFF\r\n\r\n"
+                 "[Window]\r\nLeft=10\r\n\r\n");
+}
+
 void SettingsTests::failedWrite_keepsValueAndNamesFile() {
     QTemporaryDir dir;
     const QString gone = dir.filePath("gone");
@@ -141,13 +166,24 @@ void SettingsTests::failedWrite_keepsValueAndNamesFile() {
     QVERIFY(!QFile::exists(gone));
 }
 
+void SettingsTests::deleteFile_removesIt_data() {
+    QTest::addColumn<QString>("below");
+    QTest::newRow("folder") << QString();
+    // Past MAX_PATH on Windows.
+    QTest::newRow("deep folder") << QString(100, 'a') + '/' + QString(100, 'b') + '/' +
+                                        QString(100, 'c');
+}
+
 void SettingsTests::deleteFile_removesIt() {
+    QFETCH(QString, below);
     QTemporaryDir dir;
-    AppSettings settings(fsPath(dir.path()));
+    const QString folder = below.isEmpty() ? dir.path() : dir.filePath(below);
+    QVERIFY(QDir().mkpath(folder));
+    AppSettings settings(fsPath(folder));
     settings.storeEnabled(Digest::CRC32, false);
-    QVERIFY(QFile::exists(dir.filePath("settings.ini")));
+    QVERIFY(QFile::exists(folder + "/settings.ini"));
     settings.deleteFile();
-    QVERIFY(!QFile::exists(dir.filePath("settings.ini")));
+    QVERIFY(!QFile::exists(folder + "/settings.ini"));
     settings.deleteFile();  // a second time is harmless
 }
 
