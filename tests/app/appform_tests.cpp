@@ -443,6 +443,13 @@ private slots:
         QTest::newRow("two blanks in a row") << QStringList{"%D/a", "", "b.txt"} << "";
         QTest::newRow("blanks and control characters around")
             << QStringList{"\t", "%D/one.txt", "\x01"} << "one.txt";
+#ifdef _WIN32
+        // Win32 finds "one.txt. ." as "one.txt", and that is its name.
+        QTest::newRow("dots and blanks after the name")
+            << QStringList{"%D/one.txt.", "."} << "one.txt";
+#else
+        QTest::newRow("dots and blanks after the name") << QStringList{"%D/one.txt.", "."} << "";
+#endif
         QTest::newRow("link to a file") << QStringList{"%D/link"} << "link";
         QTest::newRow("folder") << QStringList{"%D/folder"} << "";
         QTest::newRow("missing file") << QStringList{"%D/missing.txt"} << "";

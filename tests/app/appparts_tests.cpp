@@ -117,6 +117,13 @@ private slots:
             << Names{"%D/sample.bin", ""} << Names{"sample.bin"} << QByteArray("sample.bin");
         QTest::newRow("a quoted name ending in blanks")
             << Names{"%D/sample.bin  "} << Names{"sample.bin"} << QByteArray("sample.bin");
+        // Win32 drops trailing dots the same way.
+        QTest::newRow("a name ending in a dot")
+            << Names{"%D/plain.txt."} << Names{"plain.txt"} << QByteArray("plain.txt");
+        QTest::newRow("a name ending in dots and blanks")
+            << Names{"%D/plain.txt.", ".", ""} << Names{"plain.txt"} << QByteArray("plain.txt");
+        QTest::newRow("dots and blanks inside kept")
+            << Names{"%D/a. .b", "..txt.."} << Names{"a. .b ..txt"} << QByteArray("a. .b ..txt");
 #else
         QTest::newRow("a name ending in a line feed beside its sibling")
             << Names{"%D/notes.txt\n"} << Names{"notes.txt", "notes.txt\n"}
