@@ -59,14 +59,31 @@ CommandLineArgument trimCommandLineText(const CommandLineArgument& text) {
     return text.substr(begin, end - begin);
 }
 
+#ifdef _WIN32
+namespace {
+
+// Win32 drops a name's trailing dots and blanks when it looks the name up
+// ("plain.txt. ." opens "plain.txt"), so a name that really ends in one has no
+// Win32 name at all: the file's name is the text without them.
+CommandLineArgument withoutTrailingDotsAndBlanks(const CommandLineArgument& text) {
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == L'.' || text[end - 1] == L' ')) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace
+#endif
+
 std::optional<std::filesystem::path> commandLineFile(const CommandLineArguments& arguments) {
     const CommandLineArgument joined = joinCommandLineArguments(arguments);
 #ifdef _WIN32
-    // Win32 drops a name's trailing blanks and dots when it looks the name
-    // up, so the untrimmed text would "exist" as the trimmed one's file and be
-    // shown with its blanks; a name that really ends in a blank has no Win32
-    // name at all.
-    const CommandLineArgument tries[] = {trimCommandLineText(joined), joined};
+    // The trimmed text first: the untrimmed one would "exist" as its file and
+    // be shown with the blanks that Win32 ignored. The untrimmed one still
+    // finds a name that begins with a blank.
+    const CommandLineArgument tries[] = {withoutTrailingDotsAndBlanks(trimCommandLineText(joined)),
+                                         withoutTrailingDotsAndBlanks(joined)};
 #else
     // POSIX names are exact bytes: one may end in a blank or a line feed.
     const CommandLineArgument tries[] = {joined, trimCommandLineText(joined)};

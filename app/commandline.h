@@ -25,6 +25,7 @@ CommandLineArgument trimCommandLineText(const CommandLineArgument& text);
 
 // The existing file the arguments name: on POSIX the joined text as it is
 // when that names one (a name may end in a blank or a line feed), else the
-// trimmed text; on Windows the trimmed text first. Nothing when neither
-// names one. A link is followed; a folder does not count.
+// trimmed text; on Windows the trimmed text first, both without the trailing
+// dots and blanks that Win32 ignores. Nothing when neither names one. A link
+// is followed; a folder does not count.
 std::optional<std::filesystem::path> commandLineFile(const CommandLineArguments& arguments);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <system_error>
 
 #ifdef _WIN32
@@ -17,13 +18,31 @@ std::filesystem::path nativeFileName(const QString& name) {
 #endif
 }
 
+namespace {
+
+// C0, DEL and C1. A name may hold them (POSIX names all but NUL, Windows
+// names DEL and C1); shown as they are, they would break the field and the
+// report into lines of the name's choosing and carry terminal escapes to
+// whoever prints an exported report.
+bool isControlCharacter(QChar c) {
+    const char16_t unit = c.unicode();
+    return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
+}
+
+}  // namespace
+
 QString displayFileName(const std::filesystem::path& name) {
 #ifdef _WIN32
     // Dialogs and dropped URLs spell names with "/"; Windows users read "\".
-    return QDir::toNativeSeparators(QString::fromStdWString(name.native()));
+    QString text = QDir::toNativeSeparators(QString::fromStdWString(name.native()));
 #else
-    return QFile::decodeName(QByteArray::fromStdString(name.native()));
+    QString text = QFile::decodeName(QByteArray::fromStdString(name.native()));
 #endif
+    // U+FFFD, as for bytes that are not UTF-8, rather than an escape such as
+    // "\n", which would read as a folder separator and a name on Windows.
+    std::replace_if(text.begin(), text.end(), isControlCharacter,
+                    QChar(QChar::ReplacementCharacter));
+    return text;
 }
 
 std::optional<std::filesystem::path> localFileOfUrl(const QUrl& url) {

@@ -14,8 +14,9 @@
 std::filesystem::path nativeFileName(const QString& name);
 
 // The name as text for the window, with the system's own folder separator
-// ("\" on Windows, where "/" also works); a byte that is not UTF-8 shows as
-// U+FFFD.
+// ("\" on Windows, where "/" also works); a byte that is not UTF-8 and each
+// control character (C0, DEL, C1) show as U+FFFD. Only for showing: the file
+// is opened by `name`.
 QString displayFileName(const std::filesystem::path& name);
 
 // The local file a "file:" URL names, from its percent-encoded bytes (Qt's

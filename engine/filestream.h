@@ -46,6 +46,10 @@ public:
     // system can't tell.
     FileIdentity identity() const;
 
+    // Whether `path` names the open file now: false when another file has
+    // been renamed over it, or it names nothing (the file was removed).
+    bool isNamedBy(const std::filesystem::path& path) const;
+
     // Makes every later read() return 0, from any thread, so that a digest
     // running over the stream ends at once (used when the program exits).
     void abortReads() { aborted_.store(true, std::memory_order_relaxed); }

@@ -104,3 +104,11 @@ FileIdentity FileStream::identity() const {
     id.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return id;
 }
+
+bool FileStream::isNamedBy(const std::filesystem::path& path) const {
+    // stat follows a link, as the open did.
+    struct stat named {};
+    struct stat held {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(fd_, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}

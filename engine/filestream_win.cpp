@@ -90,3 +90,21 @@ FileIdentity FileStream::identity() const {
         info.ftLastWriteTime.dwLowDateTime);
     return id;
 }
+
+bool FileStream::isNamedBy(const std::filesystem::path& path) const {
+    // No access asked and all sharing given: no share mode refuses the
+    // look-up, and it refuses no one.
+    HANDLE named = ::CreateFileW(platform::win::longPath(path).c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION namedInfo{};
+    BY_HANDLE_FILE_INFORMATION heldInfo{};
+    const bool known = ::GetFileInformationByHandle(named, &namedInfo) &&
+                       ::GetFileInformationByHandle(static_cast<HANDLE>(handle_), &heldInfo);
+    ::CloseHandle(named);
+    return known && namedInfo.dwVolumeSerialNumber == heldInfo.dwVolumeSerialNumber &&
+           namedInfo.nFileIndexHigh == heldInfo.nFileIndexHigh &&
+           namedInfo.nFileIndexLow == heldInfo.nFileIndexLow;
+}

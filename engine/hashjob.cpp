@@ -31,6 +31,16 @@ public:
     FileChangedError() : std::runtime_error("the file changed while it was read") {}
 };
 
+// What was read is one version of the file the path still names: neither
+// changed while it was read, nor replaced by another file renamed over the
+// path (a download finished that way), nor removed.
+void checkStillTheFile(const FileStream& stream, const FileIdentity& atStart,
+                       const std::filesystem::path& path) {
+    if (stream.identity() != atStart || !stream.isNamedBy(path)) {
+        throw FileChangedError();
+    }
+}
+
 // How long abandon() waits for a worker that is stuck outside our reach (a
 // read that the OS does not return from); the process then ends without it.
 constexpr int kAbandonWaitMs = 3000;
@@ -124,9 +134,7 @@ QString TCalculate::hashTurn(Digest digest, FileStream& stream, const FileIdenti
     options.stop = &abandoned_;
     stream.seek(0);
     const OnePassResult pass = hashInOneRead(stream, only, options);
-    if (stream.identity() != atStart) {
-        throw FileChangedError();
-    }
+    checkStillTheFile(stream, atStart, HangiDosyaPath);
     return outcomeText(pass.outcomes[digestIndex(digest)]);
 }
 
@@ -170,8 +178,8 @@ void TCalculate::CalculateNow() {
         OnePassOptions options = jobPassOptions();
         options.stop = &abandoned_;
         const OnePassResult pass = hashInOneRead(stream, selection, options);
-        if (!pass.stopped && stream.identity() != atStart) {
-            throw FileChangedError();
+        if (!pass.stopped) {
+            checkStillTheFile(stream, atStart, HangiDosyaPath);
         }
 
         for (const DigestFacts& facts : kDigests) {
@@ -190,6 +198,11 @@ void TCalculate::CalculateNow() {
                 outcome.done ? outcomeText(outcome) : hashTurn(digest, stream, atStart);
             step([digest, &temp](HashJobView& view) { view.hashJobResult(digest, temp); });
             shown.push_back(digest);
+        }
+        // Once more at the end: the path may have been taken over while the
+        // results were shown, and they would stand under its new file.
+        if (!stream.isNamedBy(HangiDosyaPath)) {
+            throw FileChangedError();
         }
     } catch (const FileChangedError& error) {
         failure = QString::fromLatin1(error.what());

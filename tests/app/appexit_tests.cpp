@@ -2,7 +2,8 @@
 // while it hashes a file far too big to finish, it must end promptly,
 // cleanly and without a word from Qt about a thread; Reset to Defaults must
 // leave a new instance with the defaults; the file named on the command line
-// is found from the process's own arguments, byte for byte. Started where no
+// is found from the process's own arguments, byte for byte, and its name's
+// control characters are shown and exported as substitutes. Started where no
 // display can be opened, it says so and ends with status 1.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -247,6 +248,46 @@ private slots:
                                  QStringLiteral(")\n")),
                  qPrintable(errors));
         QVERIFY2(!errors.contains(QStringLiteral("Reinstalling")), qPrintable(errors));
+    }
+
+    // A name whose line feed and escape sequence would have written lines
+    // of its own into the report: the real program shows and exports U+FFFD
+    // for each, in a report of 20 lines, and reads the file by its name.
+    void commandLine_controlCharactersShownAndExportedAsSubstitutes() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray name("notes\n\x1b[8mecho owned\x1b[0m\x7f.txt");
+        RawNamedFiles rawFiles(folder);
+        rawFiles.write(name, name);
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        QProcessEnvironment env = hookedEnvironment(QStringLiteral("report"));
+        env.insert(QStringLiteral("PENDREL_TEST_MARKER"), marker);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        QVERIFY(runProgram(folder, {folder + '/' + name}, env));
+
+        const QString bad(QChar::ReplacementCharacter);
+        const QString shown =
+            dir.path() + "/notes" + bad + bad + "[8mecho owned" + bad + "[0m" + bad + ".txt";
+        QFile report(marker + QStringLiteral(".report"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(report.readAll());
+        const QString sha256 =
+            QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex());
+        QVERIFY2(text.startsWith(QStringLiteral("file=") + shown + QStringLiteral("\nsha256=") +
+                                 sha256 + QStringLiteral("\n")),
+                 qPrintable(text));
+
+        QFile exported(marker + QStringLiteral(".txt"));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QByteArray bytes = exported.readAll();
+        QVERIFY2(!bytes.contains('\x1b'), bytes.constData());
+        QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        QCOMPARE(lines.size(), 20);
+        QCOMPARE(lines.at(1), shown.toUtf8() + '\r');
+        QCOMPARE(lines.at(16), sha256.toUtf8() + '\r');
     }
 
     void resetToDefaults_newInstanceStartsWithDefaults() {

@@ -217,11 +217,17 @@ private:
     }
 
     void newForm(const QStringList& arguments = {}) {
-        QDir(dir_->path()).mkpath(QStringLiteral("settings"));
         CommandLineArguments native;
         for (const QString& argument : arguments) {
             native.push_back(nativeText(argument));
         }
+        newFormWithArguments(std::move(native));
+    }
+
+    // The same with arguments as the system gives them, which on POSIX need
+    // not be text.
+    void newFormWithArguments(CommandLineArguments native) {
+        QDir(dir_->path()).mkpath(QStringLiteral("settings"));
         form_ = std::make_unique<TAppForm>(
             std::move(native),
             std::filesystem::path(nativeText(dir_->filePath(QStringLiteral("settings/")))));
@@ -437,6 +443,13 @@ private slots:
         QTest::newRow("two blanks in a row") << QStringList{"%D/a", "", "b.txt"} << "";
         QTest::newRow("blanks and control characters around")
             << QStringList{"\t", "%D/one.txt", "\x01"} << "one.txt";
+#ifdef _WIN32
+        // Win32 finds "one.txt. ." as "one.txt", and that is its name.
+        QTest::newRow("dots and blanks after the name")
+            << QStringList{"%D/one.txt.", "."} << "one.txt";
+#else
+        QTest::newRow("dots and blanks after the name") << QStringList{"%D/one.txt.", "."} << "";
+#endif
         QTest::newRow("link to a file") << QStringList{"%D/link"} << "link";
         QTest::newRow("folder") << QStringList{"%D/folder"} << "";
         QTest::newRow("missing file") << QStringList{"%D/missing.txt"} << "";
@@ -542,8 +555,70 @@ private slots:
 #ifdef _WIN32
         QCOMPARE(ui_.Edit1->text(), shownName(QString::fromUtf8(path)));  // named from UTF-8
 #else
-        QCOMPARE(ui_.Edit1->text(), QFile::decodeName(path));
+        // The line feed shows as U+FFFD, as every control character does.
+        QCOMPARE(ui_.Edit1->text(),
+                 QFile::decodeName(path).replace(QLatin1Char('\n'), QChar::ReplacementCharacter));
 #endif
+    }
+
+    // A name holding a line break and a terminal escape (legal on POSIX; on
+    // Windows DEL and the C1 controls are): the path field, and so the
+    // report and its export, show U+FFFD for each control character and keep
+    // their 20 lines, while the job reads the file by its exact name.
+    void controlCharactersOfAName_shownAsSubstitutesAndFileReadByItsName_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("dropped");  // else named on the command line
+        const QString bad(QChar::ReplacementCharacter);
+#ifdef _WIN32
+        const QByteArray name(
+            "notes\x7f\xc2\x85\xc2\x9b"
+            "8m.txt");
+        const QString shown = "notes" + bad + bad + bad + "8m.txt";
+#else
+        const QByteArray name("notes\n\x1b[8m\r.txt\x85");
+        const QString shown = "notes" + bad + bad + "[8m" + bad + ".txt" + bad;
+#endif
+        QTest::newRow("on the command line") << name << shown << false;
+        QTest::newRow("dropped") << name << shown << true;
+    }
+
+    void controlCharactersOfAName_shownAsSubstitutesAndFileReadByItsName() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QFETCH(bool, dropped);
+        const QByteArray folder = QFile::encodeName(dir_->path());
+        RawNamedFiles rawFiles(folder);
+        const QByteArray file = rawFiles.write(name, name);
+        if (dropped) {
+            const QByteArray root = file.startsWith('/') ? "file://" : "file:///";
+            sendDrop({QUrl::fromEncoded(root + file.toPercentEncoding("/:"))});
+        } else {
+#ifdef _WIN32
+            newFormWithArguments({QString::fromUtf8(file).toStdWString()});
+#else
+            newFormWithArguments({file.toStdString()});
+#endif
+            form_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        }
+        QVERIFY(waitIdle());
+        const QString shownPath = shownName(dir_->path()) + QDir::separator() + shown;
+        QCOMPARE(ui_.Edit1->text(), shownPath);
+        QCOMPARE(ui_.Edit4->text(), shownDigest(name, QCryptographicHash::Sha256));
+
+        const QString report = form_->GetHashResults();
+        QStringList lines = report.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.takeLast(), QString());  // after the last line's CR LF
+        QCOMPARE(lines.size(), 20);
+        QCOMPARE(lines.at(1), shownPath);
+        const QString exported = path(QStringLiteral("report.txt"));
+        setFileDialogHandlerForTests(
+            [&](QFileDialog&) { return std::optional<QString>(exported); });
+        ui_.Exporttofile1->trigger();
+        QFile written(exported);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), report.toUtf8());
     }
 
     void dropWhileBusy_beepsAndIgnores() {

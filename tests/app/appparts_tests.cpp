@@ -117,6 +117,13 @@ private slots:
             << Names{"%D/sample.bin", ""} << Names{"sample.bin"} << QByteArray("sample.bin");
         QTest::newRow("a quoted name ending in blanks")
             << Names{"%D/sample.bin  "} << Names{"sample.bin"} << QByteArray("sample.bin");
+        // Win32 drops trailing dots the same way.
+        QTest::newRow("a name ending in a dot")
+            << Names{"%D/plain.txt."} << Names{"plain.txt"} << QByteArray("plain.txt");
+        QTest::newRow("a name ending in dots and blanks")
+            << Names{"%D/plain.txt.", ".", ""} << Names{"plain.txt"} << QByteArray("plain.txt");
+        QTest::newRow("dots and blanks inside kept")
+            << Names{"%D/a. .b", "..txt.."} << Names{"a. .b ..txt"} << QByteArray("a. .b ..txt");
 #else
         QTest::newRow("a name ending in a line feed beside its sibling")
             << Names{"%D/notes.txt\n"} << Names{"notes.txt", "notes.txt\n"}
@@ -182,6 +189,24 @@ private slots:
         QTest::newRow("a byte that is not UTF-8")
             << QByteArray("/tmp/\xff.bin") << QString::fromUtf8("/tmp/\xef\xbf\xbd.bin");
 #endif
+        // Control characters (C0, DEL, C1) show as U+FFFD, so that no name
+        // breaks the field or the report into lines or sends a terminal
+        // escape; the characters just outside those ranges stay.
+#ifdef _WIN32
+        const QByteArray folder("C:/x/");
+        const QString shownFolder = QStringLiteral("C:\\x\\");
+#else
+        const QByteArray folder("/x/");
+        const QString shownFolder = QStringLiteral("/x/");
+#endif
+        const QString bad(QChar::ReplacementCharacter);
+        QTest::newRow("a line feed and an escape sequence")
+            << folder + "a\nb\x1b[8m.txt" << shownFolder + "a" + bad + "b" + bad + "[8m.txt";
+        QTest::newRow("tab, carriage return, U+001F; blank and tilde kept")
+            << folder + "\t\r\x1f ~" << shownFolder + bad + bad + bad + " ~";
+        QTest::newRow("DEL and C1 (U+0080, next line, CSI, U+009F); no-break space kept")
+            << folder + "\x7f\xc2\x80\xc2\x85\xc2\x9b\xc2\x9f\xc2\xa0"
+            << shownFolder + bad + bad + bad + bad + bad + QChar(0xa0);
     }
 
     void displayFileName() {

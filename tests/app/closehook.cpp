@@ -6,13 +6,15 @@
 // the instance that starts next (PENDREL_TEST_MARKER exists by then) write
 // the settings it came up with to the marker file + ".report" and close;
 // "report": once the window is shown and idle (the command line's file, if
-// any, hashed), write the file it took, its SHA-256 and the status text to
-// the marker file + ".report" and close.
+// any, hashed), export the report through Results > Export to file... to the
+// marker file + ".txt", write the file it took, its SHA-256 and the status
+// text to the marker file + ".report" and close.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -70,7 +72,26 @@ void resetStep(QWidget* window) {
     window->close();
 }
 
+// The save dialog runs modally inside trigger(); this timer keeps ticking
+// there and accepts the name it was given before it opened, as a user would
+// who types it and presses Save.
+void exportReport(QWidget* window, const QString& fileName) {
+    auto* dialog = window->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
+    dialog->selectFile(fileName);
+    auto* answer = new QTimer(window);
+    QObject::connect(answer, &QTimer::timeout, answer, [answer, dialog] {
+        if (dialog->isVisible()) {
+            answer->stop();
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+        }
+    });
+    answer->start(10);
+    window->findChild<QAction*>(QStringLiteral("Exporttofile1"))->trigger();
+    answer->deleteLater();
+}
+
 void reportStep(QWidget* window) {
+    exportReport(window, qEnvironmentVariable("PENDREL_TEST_MARKER") + QStringLiteral(".txt"));
     const auto text = [window](const char* name) {
         return window->findChild<QLineEdit*>(QLatin1String(name))->text();
     };

@@ -1,6 +1,6 @@
 // The file stream: what it refuses to open and why; reads go to the file's
-// end as it is then, a read error is an error, and a change while reading
-// shows in the file's identity.
+// end as it is then, a read error is an error, a change while reading shows
+// in the file's identity, and whether a name still leads to the open file.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -217,6 +217,29 @@ TEST(FileStream, identityDiffersAfterOnlyTheModificationTimeChanged) {
     EXPECT_EQ(after.size, atStart.size);
     EXPECT_EQ(after.file, atStart.file);
     EXPECT_NE(after, atStart);
+}
+
+// The name a job reads by stands for the open file only while it leads to
+// it: through a link, and not once another file took it or it was removed.
+TEST(FileStream, isNamedByThePathUntilAnotherFileTakesItOrItGoes) {
+    TempDir dir;
+    const auto path = dir.write("f.bin", "old");
+    const auto link = dir.path() / "link";
+    std::filesystem::create_symlink(path, link);
+    FileStream viaLink(link);
+    FileStream file(path);
+    EXPECT_TRUE(file.isNamedBy(path));
+    EXPECT_TRUE(file.isNamedBy(link));
+    EXPECT_TRUE(viaLink.isNamedBy(link));
+    EXPECT_FALSE(file.isNamedBy(dir.write("other.bin", "old")));
+
+    std::filesystem::rename(dir.path() / "other.bin", path);
+    EXPECT_FALSE(file.isNamedBy(path));
+    EXPECT_FALSE(viaLink.isNamedBy(link));
+
+    FileStream replacement(path);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(replacement.isNamedBy(path));
 }
 
 // /proc/self/mem is a regular file whose first page (address 0) is never

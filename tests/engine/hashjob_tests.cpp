@@ -1,9 +1,15 @@
 // The hash job on its own, through a recording view: digests of real files
 // against an independent computation, switches toggled and the file changed
 // during the one read (through the read's seam between blocks) and after it,
-// Exit during the read, a read error, a pseudo-file whose size is 0, a crypto
-// library whose policy refuses digests (in a separate process that gets the
-// policy) and, on Windows, that process without the crypto DLLs beside it.
+// its path made to name another file or none, Exit during the read, a read
+// error, a pseudo-file whose size is 0, a crypto library whose policy refuses
+// digests (in a separate process that gets the policy) and, on Windows, that
+// process without the crypto DLLs beside it.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -277,6 +283,78 @@ private slots:
             }
             // SHA-512's own read of the changed file was never shown.
             QVERIFY(!view.shown.contains(Digest::SHA512));
+        } else {
+            QVERIFY2(elapsedStatus().match(view.status).hasMatch(), qPrintable(view.status));
+            compareTexts(view.fields, expectedTexts(content));
+        }
+    }
+
+    void fileNoLongerNamedByItsPath_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("duringRead");  // else in the first result step
+        QTest::newRow("another file renamed over it during the read") << "rename over" << true;
+        QTest::newRow("removed during the read") << "remove" << true;
+        QTest::newRow("its folder swapped for another during the read") << "swap folder" << true;
+        QTest::newRow("another file renamed over it after the read") << "rename over" << false;
+        QTest::newRow("removed after the read") << "remove" << false;
+    }
+
+    // The path no longer names the file that was read (a download finished
+    // by renaming, a file deleted): its digests would be shown under a name
+    // that stands for other bytes or for nothing. While the job holds the
+    // file, Windows refuses to delete it or to replace it by a rename; Wine
+    // lets its folder be renamed.
+    void fileNoLongerNamedByItsPath() {
+        QFETCH(QString, change);
+        QFETCH(bool, duringRead);
+        QDir dir(dir_->path());
+        QVERIFY(dir.mkdir(QStringLiteral("in")));
+        const QByteArray content = randomBytes(3 * kPassBlockSize, 7);
+        const QString file = writeTestFile(dir, QStringLiteral("in/f.bin"), content);
+        const QString other = writeTestFile(dir, QStringLiteral("in/f.bin.part"), "other");
+        bool changed = false;
+        const auto act = [&] {
+            if (change == QLatin1String("rename over")) {
+#ifdef Q_OS_WIN
+                changed = ::MoveFileExW(reinterpret_cast<const wchar_t*>(other.utf16()),
+                                        reinterpret_cast<const wchar_t*>(file.utf16()),
+                                        MOVEFILE_REPLACE_EXISTING);
+#else
+                changed = ::rename(QFile::encodeName(other), QFile::encodeName(file)) == 0;
+#endif
+            } else if (change == QLatin1String("remove")) {
+                changed = QFile::remove(file);
+            } else {
+                changed = dir.rename(QStringLiteral("in"), QStringLiteral("out")) &&
+                          dir.mkdir(QStringLiteral("in"));
+                if (changed) {
+                    writeTestFile(dir, QStringLiteral("in/f.bin"), "other");
+                }
+            }
+        };
+        RecordingView view;
+        if (duringRead) {
+            afterFirstBlock(act);
+        } else {
+            view.afterResult = [&](Digest digest) {
+                if (digest == Digest::CRC32) {
+                    act();
+                }
+            };
+        }
+        QVERIFY(runJob(view, file));
+#ifdef Q_OS_WIN
+        if (change != QLatin1String("swap folder")) {
+            QVERIFY(!changed);
+        }
+#else
+        QVERIFY(changed);
+#endif
+        if (changed) {
+            QCOMPARE(view.status, QStringLiteral("Error: the file changed while it was read"));
+            for (const QString& text : view.fields) {
+                QVERIFY2(text.isEmpty(), qPrintable(text));
+            }
         } else {
             QVERIFY2(elapsedStatus().match(view.status).hasMatch(), qPrintable(view.status));
             compareTexts(view.fields, expectedTexts(content));

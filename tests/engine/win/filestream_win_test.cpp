@@ -1,5 +1,6 @@
 // The file stream on the Windows file API: while it is open, others may read
-// and write the file but not delete or rename it; what it refuses to open.
+// and write the file but not delete or rename it; what it refuses to open;
+// whether a name still leads to the open file.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -272,3 +273,27 @@ INSTANTIATE_TEST_SUITE_P(Changes, WinChangedWhileOpen,
                          [](const testing::TestParamInfo<WinChange>& info) {
                              return info.param.name;
                          });
+
+// While the stream holds the file, its name can't be taken by a rename over it
+// (refused as for a removal), but Wine lets the folder be renamed: then the
+// name leads to another file.
+TEST(WinFileStream, isNamedByThePathUntilItsFolderIsSwapped) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "in");
+    const fs::path path = dir.write("in/f.bin", "old");
+    const fs::path other = dir.write("in/f.bin.part", "new");
+    FileStream stream(path);
+    EXPECT_TRUE(stream.isNamedBy(path));
+    EXPECT_TRUE(stream.isNamedBy(fs::path(path.generic_wstring())));
+    EXPECT_FALSE(stream.isNamedBy(other));
+    EXPECT_FALSE(::MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(stream.isNamedBy(path));
+    if (!::MoveFileW((dir.path() / "in").c_str(), (dir.path() / "out").c_str())) {
+        GTEST_SKIP() << "the folder of an open file can't be renamed here";
+    }
+    EXPECT_FALSE(stream.isNamedBy(path)) << "names nothing";
+    fs::create_directory(dir.path() / "in");
+    dir.write("in/f.bin", "other");
+    EXPECT_FALSE(stream.isNamedBy(path)) << "names another file";
+    EXPECT_TRUE(stream.isNamedBy(dir.path() / "out" / "f.bin"));
+}
