@@ -34,6 +34,7 @@
 #include "app/sizetext.h"
 #include "feedback/feedbackform.h"
 #include "platform/appidentity.h"
+#include "platform/fileinfo.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "platform/versiondata.h"
@@ -641,7 +642,7 @@ void TAppForm::dropEvent(QDropEvent* event) {
     // The window holds one file's results: the first item that is no folder.
     for (const QUrl& url : event->mimeData()->urls()) {
         const std::optional<std::filesystem::path> file = localFileOfUrl(url);
-        if (!file || isExistingFolder(*file)) {
+        if (!file || platform::isFolder(*file)) {
             continue;
         }
         Ekle(*file);

@@ -1,5 +1,6 @@
 #include "app/appsettings.h"
 
+#include "platform/atomicfile.h"
 #include "platform/fileinfo.h"
 #include "platform/folders.h"
 

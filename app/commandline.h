@@ -1,20 +1,18 @@
-// The command line's file: taken from the process's own arguments, which
-// Qt has not filtered (QApplication takes "-style", "-session" and others
-// out of argv and out of QCoreApplication::arguments()).
+// The command line's file, from the process's own arguments
+// (platform::processArguments, taken before QApplication sees argv): Qt
+// takes "-style", "-session" and others out of argv and out of
+// QCoreApplication::arguments().
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <vector>
 
-// One argument as the system gave it: bytes on POSIX, UTF-16 on Windows.
-using CommandLineArgument = std::filesystem::path::string_type;
-using CommandLineArguments = std::vector<CommandLineArgument>;
+#include "platform/processargs.h"
 
-// The arguments after the program's own path. Call it before QApplication
-// sees argv. On Windows the UTF-16 command line is split by the system, as
-// argv holds only the ANSI code page's rendering of it.
-CommandLineArguments processArguments(int argc, char** argv);
+// One argument as the system gave it: bytes on POSIX, UTF-16 on Windows.
+using CommandLineArgument = platform::ProcessArgument;
+using CommandLineArguments = std::vector<CommandLineArgument>;
 
 // The arguments joined with one blank between each two. Quotes are already
 // gone, so an unquoted path with single blanks comes back whole.

@@ -30,8 +30,3 @@ std::optional<std::filesystem::path> localFileOfUrl(const QUrl& url);
 // way, and taken only when exactly one entry matches. Otherwise, and for a
 // name that exists, the name as it is.
 std::filesystem::path recoverDecodedName(const std::filesystem::path& name);
-
-// A regular file, a link to one counts; a folder does not.
-bool isExistingFile(const std::filesystem::path& name);
-// A folder, a link to one counts.
-bool isExistingFolder(const std::filesystem::path& name);

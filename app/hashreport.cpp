@@ -1,9 +1,9 @@
 #include "app/hashreport.h"
 
-#include <QFile>
 #include <QStringList>
 
-#include "platform/inifile.h"
+#include "app/filename.h"
+#include "platform/atomicfile.h"
 
 QString buildHashReport(const HashReportFields& f) {
     QStringList pairs = {QStringLiteral("File:\r\n") + f.path,
@@ -50,11 +50,6 @@ void exportHashReport(const QString& fileName, const QString& report) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-#ifdef Q_OS_WIN
-    const std::filesystem::path target(fileName.toStdWString());
-#else
-    const std::filesystem::path target(QFile::encodeName(fileName).toStdString());
-#endif
-    writeFileAtomically(target,
+    writeFileAtomically(nativeFileName(fileName),
                         std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

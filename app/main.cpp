@@ -6,6 +6,7 @@
 #include "app/guiapplication.h"
 #include "platform/librarysearch.h"
 #include "platform/namedmutex.h"
+#include "platform/processargs.h"
 #include "platform/processend.h"
 #include "ui/colourscheme.h"
 #include "update/checker.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     // named mutex (POSIX) the call does nothing.
     CreateNamedMutex("TOLVANE_Pendrel");
     // Taken before QApplication removes its own options from argv.
-    const CommandLineArguments arguments = processArguments(argc, argv);
+    const CommandLineArguments arguments = platform::processArguments(argc, argv);
     const std::unique_ptr<QApplication> app = startGuiApplication(argc, argv);
     SetApplicationTitle();
     followSystemColourScheme();

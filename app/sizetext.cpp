@@ -1,7 +1,11 @@
 #include "app/sizetext.h"
 
 #include <QLocale>
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/fileinfo.h"
 
 namespace {
 
@@ -26,27 +30,9 @@ QString withAsciiDigits(QString text, const QLocale& locale) {
 
 }  // namespace
 
-#ifdef _WIN32
-#include "platform/win/winstrings.h"
-#else
-#include <sys/stat.h>
-#endif
-
 qint64 fileSizeOrMinusOne(const std::filesystem::path& path) {
-#ifdef _WIN32
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!platform::win::fileAttributes(path, data)) {
-        return -1;
-    }
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return 0;
-    }
-    return static_cast<qint64>((static_cast<quint64>(data.nFileSizeHigh) << 32) |
-                               data.nFileSizeLow);
-#else
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<qint64>(st.st_size) : -1;
-#endif
+    const std::optional<std::uint64_t> size = platform::fileSize(path);
+    return size ? static_cast<qint64>(*size) : -1;
 }
 
 QString formatFileSize(qint64 size) {

@@ -2,8 +2,9 @@
 #   cmake -DSOURCE_DIR=<tree> -P CheckLayering.cmake
 # Every project include names its folder from the tree's root
 # ("engine/hashjob.h"). A folder may include its own headers and those of the
-# folders below it in the table; a folder's internal/ headers are for that
-# folder, its tests, the benchmark and the fuzz targets only. Any other
+# folders below it in the table; a folder's internal/ headers, and the
+# platform layer's per-system ones (platform/win/, platform/posix/), are for
+# that folder, its tests, the benchmark and the fuzz targets only. Any other
 # include is reported and the script fails, so a build that reaches upward or
 # into another folder's internals stops here.
 
@@ -96,7 +97,7 @@ foreach(source IN LISTS sources)
             list(APPEND problems "${source}: \"${header}\" is another folder's test helper")
             continue()
         endif()
-        if(header MATCHES "^[^/]+/internal/")
+        if(header MATCHES "^[^/]+/internal/|^platform/(win|posix)/")
             if(top IN_LIST anything_goes OR folder STREQUAL subject)
                 continue()
             endif()

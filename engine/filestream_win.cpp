@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "engine/filestream.h"
-#include "platform/win/winstrings.h"
+#include "platform/win32.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/atomicfile.h"
 #include "platform/smallfile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/win/winstrings.h"
+#include "platform/win32.h"
 #include "ui/clipboard.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/inifile.h"
+#include "platform/atomicfile.h"
 #include "platform/temporaryname.h"
 
 namespace {

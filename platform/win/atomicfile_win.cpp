@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/inifile.h"
+#include "platform/atomicfile.h"
 #include "platform/temporaryname.h"
 #include "platform/utf8path.h"
 #include "platform/win/winstrings.h"

@@ -52,6 +52,17 @@ expect(sideways FAIL "about/ may not use feedback/")
 write_tree(internal "update/md5hex.cpp|#include \"engine/internal/md5.h\"")
 expect(internal FAIL "update/md5hex.cpp: \"engine/internal/md5.h\" is internal to engine/")
 
+# The platform layer's own per-system headers; other folders' Windows
+# sources take what they need from its public platform/win32.h.
+write_tree(platform_private "engine/filestream_win.cpp|#include \"platform/win/winstrings.h\""
+           "platform/win/winstrings.h|#pragma once")
+expect(platform_private FAIL "engine/filestream_win.cpp: \"platform/win/winstrings.h\" is internal to platform/")
+
+write_tree(platform_own "platform/win/shell_win.cpp|#include \"platform/win/winstrings.h\""
+           "tests/platform/windows_test.cpp|#include \"platform/win/winstrings.h\""
+           "platform/win/winstrings.h|#pragma once")
+expect(platform_own PASS)
+
 write_tree(bare "app/filename.cpp|#include \"sizetext.h\"")
 expect(bare FAIL "\"sizetext.h\" does not name its folder")
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/atomicfile.h"
 #include "platform/fileinfo.h"
 #include "platform/folders.h"
 #include "platform/inifile.h"

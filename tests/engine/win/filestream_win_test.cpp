@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/filestream.h"
-#include "platform/win/winstrings.h"
+#include "platform/win32.h"
 #include "tests/engine/testsupport.h"
 
 using namespace enginetest;

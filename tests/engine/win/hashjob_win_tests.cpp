@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/hashjob.h"
-#include "platform/win/winstrings.h"
+#include "platform/win32.h"
 
 namespace fs = std::filesystem;
 
