@@ -109,9 +109,9 @@ void TChecker::Execute() {
         try {
             const QStringList fields =
                 checkFields(CheckRequest{appTitle, appVersion, guid, state.howMany}, failures);
-            const QString body = askServer(fields, options_.timeoutMs, failures);
+            const ServerAnswer answer = askServer(fields, options_.timeoutMs, failures);
             if (const std::optional<CountedCheck> counted =
-                    storeAnswer(body, state, today, appVersion, store, failures)) {
+                    storeAnswer(answer, state, today, appVersion, store, failures)) {
                 result.latestVersion = counted->latestVersion;
                 result.downloadUrl = counted->downloadUrl;
                 result.newVersionFound = counted->announce;
