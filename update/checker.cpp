@@ -15,6 +15,7 @@
 #include "update/checkrules.h"
 #include "update/checksteps.h"
 #include "update/guardedstore.h"
+#include "update/machineguid.h"
 #include "update/md5hex.h"
 
 namespace {
@@ -89,7 +90,7 @@ void TChecker::Execute() {
     }
     QString guid;
     try {
-        guid = qs(ReadMachineGuid());
+        guid = ReadMachineGuid();
     } catch (...) {
         failures.AddCheckError(QStringLiteral("Error: GUID generate problem!"));
     }

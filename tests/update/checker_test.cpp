@@ -16,6 +16,7 @@
 #include "tests/update/updatestate.h"
 #include "update/checker.h"
 #include "update/checkresult.h"
+#include "update/machineguid.h"
 #include "update/newver.h"
 #include "update/scramble.h"
 #include "update/updatecheck.h"
@@ -97,8 +98,37 @@ private slots:
         QCOMPARE(requests[0].field("version"), QStringLiteral("2.3"));
         QCOMPARE(requests[0].field("os"), QString::fromStdString(OperatingSystemDescription()));
         QCOMPARE(requests[0].field("local"), QString::fromStdString(LocaleName2()));
-        QCOMPARE(requests[0].field("guid"), QString::fromStdString(ReadMachineGuid()));
+        QCOMPARE(requests[0].field("guid"), ReadMachineGuid());
         QCOMPARE(requests[0].field("howmany"), QStringLiteral("1"));
+    }
+
+    // The machine's id as the server sees it, over two runs: on Linux never
+    // /etc/machine-id itself but a value of the same form that stays the
+    // same; on Windows "MachineGuid" as stored.
+    void guid_isStableAndNeverTheConfidentialId() {
+        const MachineId id = readMachineId();
+        if (id.value.empty()) {
+            QSKIP("this machine has no machine id");
+        }
+        QStringList sent;
+        for (int run = 0; run < 2; ++run) {
+            setup.reset();
+            server->setAnswer(checkPath, {.body = validBody()});
+            result = std::make_shared<CheckResult>();
+            runCheck();
+            QCOMPARE(server->requests(checkPath).size(), 1);
+            sent << server->requests(checkPath)[0].field("guid");
+        }
+        QCOMPARE(sent[1], sent[0]);
+        const QString raw = QString::fromStdString(id.value);
+        if (id.confidential) {
+            QVERIFY2(sent[0].compare(raw, Qt::CaseInsensitive) != 0, qPrintable(sent[0]));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("\\A[0-9a-f]{32}\\z")).match(sent[0]).hasMatch(),
+                qPrintable(sent[0]));
+        } else {
+            QCOMPARE(sent[0], raw);
+        }
     }
 
     void sixthStartOfDay_asksNothingButCountsTheRun() {
