@@ -1,8 +1,10 @@
-// PostForm and TagValue against the local stand-in server, on both transports.
+// PostForm and TagValue against the local stand-in server, on both transports;
+// the decoding of an answer's text.
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include "net/postform.h"
+#include "net/responsetext.h"
 #include "net/securefirst.h"
 #include "net/tagvalue.h"
 #include "tests/fixtures/testwebserver.h"
@@ -279,6 +281,25 @@ private slots:
         QFETCH(QByteArray, body);
         server->setAnswer(formPath, {.body = body, .contentType = contentType});
         QCOMPARE(post(secure), QString::fromUtf8("caf\xC3\xA9"));
+    }
+
+    // A sequence cut off where the body ends is invalid like any other,
+    // whichever way the set was chosen.
+    void responseText_cutOffSequenceAtTheEndIsReplaced_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("utf-8 declared")
+            << QByteArray("text/html; charset=utf-8") << QByteArray("caf\xC3");
+        QTest::newRow("none declared") << QByteArray("text/html") << QByteArray("caf\xC3");
+        QTest::newRow("unknown set")
+            << QByteArray("text/html; charset=x-none") << QByteArray("caf\xC3");
+        QTest::newRow("utf-16le, odd byte")
+            << QByteArray("text/html; charset=utf-16le") << QByteArray("c\0a\0f\0\xE9", 7);
+    }
+    void responseText_cutOffSequenceAtTheEndIsReplaced() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QCOMPARE(responseText(body, contentType), QStringLiteral("caf\uFFFD"));
     }
 
     void failures_raise_data() {
