@@ -8,6 +8,8 @@
 #include "net/securefirst.h"
 #include "net/tagvalue.h"
 #include "tests/fixtures/testwebserver.h"
+#include "tests/net/resettinglistener.h"
+#include "tests/net/underwine.h"
 
 Q_DECLARE_METATYPE(TestAnswer)
 
@@ -340,6 +342,35 @@ private slots:
             // No answer at all: the one case the secure-first rule retries.
             QVERIFY(mayRetryOverPlainHttp(error));
         }
+    }
+
+    // A connection reset as it starts fails the request at once, with the
+    // reset as its reason: the secure-first rule then falls back without
+    // waiting for the time-out.
+    void connectionResetAtStart_raisesAtOnce_data() {
+        addTransportColumns();
+        QTest::newRow("https, as the TLS handshake starts") << true;
+        QTest::newRow("http, as the request goes out") << false;
+    }
+    void connectionResetAtStart_raisesAtOnce() {
+        QFETCH(bool, secure);
+        const ResettingListener listener;
+        const QString url = QStringLiteral("%1://127.0.0.1:%2%3")
+                                .arg(secure ? "https" : "http")
+                                .arg(listener.port())
+                                .arg(formPath);
+        QString reason;
+        try {
+            PostForm(url, {"cmd=check"}, 3000);
+            QFAIL("expected PostFormError");
+        } catch (const PostFormError& error) {
+            reason = QString::fromUtf8(error.what());
+        }
+        const bool timedOut = reason.startsWith(QStringLiteral("Timed out"));
+        if (timedOut && runningUnderWine()) {
+            QEXPECT_FAIL("", kWineLosesResetClose, Continue);
+        }
+        QVERIFY2(!timedOut, qPrintable(reason));
     }
 
     // The certificate names 127.0.0.1 only: reached as "localhost" it fails
