@@ -6,42 +6,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
 
-#include "platform/appidentity.h"
 #include "net/formbody.h"
+#include "net/responsetext.h"
+#include "platform/appidentity.h"
 
 namespace {
-
-QByteArray charsetOf(const QByteArray& contentType) {
-    for (const QByteArray& parameter : contentType.split(';')) {
-        const QByteArray trimmed = parameter.trimmed();
-        if (trimmed.toLower().startsWith("charset=")) {
-            QByteArray name = trimmed.mid(8).trimmed();
-            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) {
-                name = name.mid(1, name.size() - 2);
-            }
-            return name;
-        }
-    }
-    return {};
-}
-
-// By the declared charset; UTF-8 when none is declared or it is unknown here.
-QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
-    const QByteArray charset = charsetOf(contentType);
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid()) {
-            return decoder.decode(body);
-        }
-    }
-    return QString::fromUtf8(body);
-}
 
 QString statusLine(QNetworkReply& reply, int status) {
     const bool http2 = reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
@@ -250,7 +224,7 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
                                          .arg(kMaxAnswerBytes / 1024)
                                          .toStdString());
     }
-    return decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    return responseText(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
 }
 
 #include "postform.moc"

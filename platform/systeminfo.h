@@ -5,10 +5,19 @@
 #include <string>
 #include <string_view>
 
+// The machine's own identifier.
+struct MachineId {
+    std::string value;  // as the system holds it; empty when absent
+    // The system asks that the id itself never leave the machine (Linux
+    // machine-id(5)): what is sent must be an application-specific keyed hash
+    // of it.
+    bool confidential = false;
+};
+
 // Windows: "MachineGuid" of HKLM\SOFTWARE\Microsoft\Cryptography in the
-// 64-bit view. Linux: the machine id of /etc/machine-id (its first line,
-// trimmed). Empty when absent.
-std::string ReadMachineGuid();
+// 64-bit view, as stored; not confidential. Linux: the machine id of
+// /etc/machine-id (its first line, trimmed); confidential.
+MachineId readMachineId();
 
 // The user's locale as language "-" country, e.g. "en-US"; "xx" on failure.
 // Windows: the user's default locale (ISO 639 and ISO 3166 names). POSIX:

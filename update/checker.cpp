@@ -15,6 +15,7 @@
 #include "update/checkrules.h"
 #include "update/checksteps.h"
 #include "update/guardedstore.h"
+#include "update/machineguid.h"
 #include "update/md5hex.h"
 
 namespace {
@@ -89,7 +90,7 @@ void TChecker::Execute() {
     }
     QString guid;
     try {
-        guid = qs(ReadMachineGuid());
+        guid = ReadMachineGuid();
     } catch (...) {
         failures.AddCheckError(QStringLiteral("Error: GUID generate problem!"));
     }
@@ -109,9 +110,9 @@ void TChecker::Execute() {
         try {
             const QStringList fields =
                 checkFields(CheckRequest{appTitle, appVersion, guid, state.howMany}, failures);
-            const QString body = askServer(fields, options_.timeoutMs, failures);
+            const ServerAnswer answer = askServer(fields, options_.timeoutMs, failures);
             if (const std::optional<CountedCheck> counted =
-                    storeAnswer(body, state, today, appVersion, store, failures)) {
+                    storeAnswer(answer, state, today, appVersion, store, failures)) {
                 result.latestVersion = counted->latestVersion;
                 result.downloadUrl = counted->downloadUrl;
                 result.newVersionFound = counted->announce;

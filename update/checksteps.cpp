@@ -53,7 +53,7 @@ QStringList checkFields(const CheckRequest& request, CheckFailureRecord& failure
     return fields;
 }
 
-QString askServer(const QStringList& fields, int timeoutMs, CheckFailureRecord& failures) {
+ServerAnswer askServer(const QStringList& fields, int timeoutMs, CheckFailureRecord& failures) {
     const SecureFirstAnswer answer =
         postSecureFirst(qs(webAddresses().updateAddress()), fields, timeoutMs);
     if (answer.secureError) {
@@ -65,12 +65,13 @@ QString askServer(const QStringList& fields, int timeoutMs, CheckFailureRecord& 
     if (answer.plainError) {
         failures.AddCheckError(QStringLiteral("HTTP Response:\r") + *answer.plainError);
     }
-    return answer.body;
+    return ServerAnswer{answer.body, answer.answeredOverPlainHttp};
 }
 
-std::optional<CountedCheck> storeAnswer(const QString& body, const StoredState& state,
+std::optional<CountedCheck> storeAnswer(const ServerAnswer& answer, const StoredState& state,
                                         const QString& today, const QString& appVersion,
                                         GuardedStore& store, CheckFailureRecord& failures) {
+    const QString& body = answer.body;
     const QStringList lines = responseLines(body);
     if (body.startsWith(QStringLiteral("ERROR"))) {
         failures.AddCheckError(QStringLiteral("INVALIDSERVERRESPONSE"));
@@ -93,8 +94,12 @@ std::optional<CountedCheck> storeAnswer(const QString& body, const StoredState& 
     counted.latestVersion = TagValue(responseLine(lines, 1), QStringLiteral("version"));
     store.writeString("CurrentVersion", counted.latestVersion);
 
-    counted.downloadUrl = TagValue(responseLine(lines, 2), QStringLiteral("url"));
-    store.writeString("CurrentURL", ScrambleText(counted.downloadUrl));
+    // The stored address stays the one of the last answer over HTTPS: it
+    // belongs to an earlier version, so this run's link is not it either.
+    if (!answer.overPlainHttp) {
+        counted.downloadUrl = TagValue(responseLine(lines, 2), QStringLiteral("url"));
+        store.writeString("CurrentURL", ScrambleText(counted.downloadUrl));
+    }
 
     counted.announce = shouldAnnounce(counted.latestVersion, appVersion, state.showUpdate,
                                       state.lastDate, today, count);

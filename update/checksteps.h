@@ -37,25 +37,37 @@ struct CheckRequest {
 // left out and noted.
 QStringList checkFields(const CheckRequest& request, CheckFailureRecord& failures);
 
+// The server's answer and the transport it came over.
+struct ServerAnswer {
+    QString body;  // empty when no answer arrived
+    // The answer came over plain HTTP, after the HTTPS attempt failed. Anyone
+    // on the way can give such an answer: it may tell that a version exists,
+    // but the address it names is neither opened nor stored.
+    bool overPlainHttp = false;
+};
+
 // Posts `fields` to the update address by the secure-first rule. Notes
 // "HTTPS Response:" or "HTTP Response:", a carriage return and the message
 // for each attempt that raised; an answer over plain HTTP clears every note
-// of the run, earlier ones included. The body that arrived, empty when none.
-QString askServer(const QStringList& fields, int timeoutMs, CheckFailureRecord& failures);
+// of the run, earlier ones included.
+ServerAnswer askServer(const QStringList& fields, int timeoutMs, CheckFailureRecord& failures);
 
 // A check that counted: what its answer said.
 struct CountedCheck {
     QString latestVersion;  // line 1, "version"
-    QString downloadUrl;    // line 2, "url"
+    QString downloadUrl;    // line 2, "url"; empty for an answer over plain HTTP
     bool announce = false;  // shouldAnnounce
 };
 
-// Judges `body`: a body that begins with "ERROR", or whose line 4 "result" is
-// neither "0" nor "1", is noted "INVALIDSERVERRESPONSE". While the record
-// holds no failure, of this step or an earlier one, the check counts: it
-// writes "LastUpdateCheck", "LastUpdateCheckCount" (nextCheckCount),
-// "CurrentVersion" and "CurrentURL" (scrambled) and returns what the answer
-// said. Otherwise nothing is written and the result is empty.
-std::optional<CountedCheck> storeAnswer(const QString& body, const StoredState& state,
+// Judges the answer's body: one that begins with "ERROR", or whose line 4
+// "result" is neither "0" nor "1", is noted "INVALIDSERVERRESPONSE". While
+// the record holds no failure, of this step or an earlier one, the check
+// counts: it writes "LastUpdateCheck", "LastUpdateCheckCount"
+// (nextCheckCount), "CurrentVersion" and, for an answer over HTTPS only,
+// "CurrentURL" (scrambled), and returns what the answer said. An answer over
+// plain HTTP leaves the stored address as it was and gives no address, so
+// the notice links to the web site. Otherwise nothing is written and the
+// result is empty.
+std::optional<CountedCheck> storeAnswer(const ServerAnswer& answer, const StoredState& state,
                                         const QString& today, const QString& appVersion,
                                         GuardedStore& store, CheckFailureRecord& failures);

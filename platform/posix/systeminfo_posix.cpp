@@ -21,8 +21,8 @@ bool isPlainCLocale(std::string_view name) {
 
 }  // namespace
 
-std::string ReadMachineGuid() {
-    return platform::readMachineIdFile("/etc/machine-id");
+MachineId readMachineId() {
+    return {platform::readMachineIdFile("/etc/machine-id"), true};
 }
 
 std::string LocaleName2() {

@@ -26,7 +26,7 @@ bool windowsIs64Bit() {
 
 }  // namespace
 
-std::string ReadMachineGuid() {
+MachineId readMachineId() {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", 0,
                       KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
@@ -46,7 +46,8 @@ std::string ReadMachineGuid() {
         }
     }
     RegCloseKey(key);
-    return result;
+    // The maker's server knows machines by this value.
+    return {result, false};
 }
 
 std::string LocaleName2() {

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "tests/app/exitprobeprocess.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
 
@@ -42,15 +43,8 @@ enum class Moment {
     ServerHasRequest,  // the request reached the server, which holds its answer
 };
 
-bool waitForFile(const QString& name, QProcess& program) {
-    const QDeadlineTimer guard(kGuardMs);
-    while (!QFile::exists(name)) {
-        if (guard.hasExpired() || program.state() == QProcess::NotRunning) {
-            return false;
-        }
-        QTest::qSleep(5);
-    }
-    return true;
+bool waitForFile(const QString& name, const QProcess& program) {
+    return exitprobe::waitForFile(name, program, kGuardMs);
 }
 
 }  // namespace
@@ -146,8 +140,7 @@ private:
         QProcess program;
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(dir.path());
-        program.start(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/" PENDREL_EXIT_PROBE), {});
+        program.start(exitprobe::program(), {});
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
         const auto stop = qScopeGuard([&program] {
             if (program.state() != QProcess::NotRunning) {

@@ -1,11 +1,15 @@
-// PostForm and TagValue against the local stand-in server, on both transports.
+// PostForm and TagValue against the local stand-in server, on both transports;
+// the decoding of an answer's text.
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include "net/postform.h"
+#include "net/responsetext.h"
 #include "net/securefirst.h"
 #include "net/tagvalue.h"
 #include "tests/fixtures/testwebserver.h"
+#include "tests/net/resettinglistener.h"
+#include "tests/net/underwine.h"
 
 Q_DECLARE_METATYPE(TestAnswer)
 
@@ -281,6 +285,25 @@ private slots:
         QCOMPARE(post(secure), QString::fromUtf8("caf\xC3\xA9"));
     }
 
+    // A sequence cut off where the body ends is invalid like any other,
+    // whichever way the set was chosen.
+    void responseText_cutOffSequenceAtTheEndIsReplaced_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("utf-8 declared")
+            << QByteArray("text/html; charset=utf-8") << QByteArray("caf\xC3");
+        QTest::newRow("none declared") << QByteArray("text/html") << QByteArray("caf\xC3");
+        QTest::newRow("unknown set")
+            << QByteArray("text/html; charset=x-none") << QByteArray("caf\xC3");
+        QTest::newRow("utf-16le, odd byte")
+            << QByteArray("text/html; charset=utf-16le") << QByteArray("c\0a\0f\0\xE9", 7);
+    }
+    void responseText_cutOffSequenceAtTheEndIsReplaced() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QCOMPARE(responseText(body, contentType), QStringLiteral("caf\uFFFD"));
+    }
+
     void failures_raise_data() {
         QTest::addColumn<bool>("secure");
         QTest::addColumn<int>("kind");  // 0 closed without answer, 1 silent, 2 refused, 3 no TLS
@@ -319,6 +342,35 @@ private slots:
             // No answer at all: the one case the secure-first rule retries.
             QVERIFY(mayRetryOverPlainHttp(error));
         }
+    }
+
+    // A connection reset as it starts fails the request at once, with the
+    // reset as its reason: the secure-first rule then falls back without
+    // waiting for the time-out.
+    void connectionResetAtStart_raisesAtOnce_data() {
+        addTransportColumns();
+        QTest::newRow("https, as the TLS handshake starts") << true;
+        QTest::newRow("http, as the request goes out") << false;
+    }
+    void connectionResetAtStart_raisesAtOnce() {
+        QFETCH(bool, secure);
+        const ResettingListener listener;
+        const QString url = QStringLiteral("%1://127.0.0.1:%2%3")
+                                .arg(secure ? "https" : "http")
+                                .arg(listener.port())
+                                .arg(formPath);
+        QString reason;
+        try {
+            PostForm(url, {"cmd=check"}, 3000);
+            QFAIL("expected PostFormError");
+        } catch (const PostFormError& error) {
+            reason = QString::fromUtf8(error.what());
+        }
+        const bool timedOut = reason.startsWith(QStringLiteral("Timed out"));
+        if (timedOut && runningUnderWine()) {
+            QEXPECT_FAIL("", kWineLosesResetClose, Continue);
+        }
+        QVERIFY2(!timedOut, qPrintable(reason));
     }
 
     // The certificate names 127.0.0.1 only: reached as "localhost" it fails

@@ -13,7 +13,7 @@ namespace {
 const QString formPath = QStringLiteral("/php/check2.php");
 const QStringList fields{QStringLiteral("cmd=check"), QStringLiteral("version=2.3")};
 
-enum class Secure { Answers, RefusesHandshake };
+enum class Secure { Answers, RefusesHandshake, ResetsHandshake };
 enum class Outcome { SecureBody, PlainBody, NoBody };
 
 }  // namespace
@@ -51,6 +51,8 @@ private slots:
             << Secure::Answers << unanswered << plainOk << Outcome::PlainBody << true;
         QTest::newRow("https handshake refused")
             << Secure::RefusesHandshake << secureOk << plainOk << Outcome::PlainBody << true;
+        QTest::newRow("https handshake reset")
+            << Secure::ResetsHandshake << secureOk << plainOk << Outcome::PlainBody << true;
         // Too large is an answer too: the plain request is not made.
         QTest::newRow("https answer past the size cap")
             << Secure::Answers << TestAnswer{.body = "secure", .endless = true} << plainOk
@@ -70,6 +72,8 @@ private slots:
         PENDREL_SKIP_WITHOUT_TLS(secure == Secure::Answers);
         if (secure == Secure::RefusesHandshake) {
             server->refuseTls();
+        } else if (secure == Secure::ResetsHandshake) {
+            server->resetTls();
         }
         server->setAnswer(formPath, secureAnswer, TestWebServer::Scheme::Secure);
         server->setAnswer(formPath, plainAnswer, TestWebServer::Scheme::Plain);

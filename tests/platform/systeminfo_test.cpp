@@ -141,7 +141,9 @@ TEST(MachineId, absentOrEmptyGivesEmpty) {
 }
 
 #ifndef _WIN32
-TEST(MachineId, readMachineGuidReadsEtcMachineId) {
-    EXPECT_EQ(ReadMachineGuid(), platform::readMachineIdFile("/etc/machine-id"));
+TEST(MachineId, readsEtcMachineIdAsConfidential) {
+    const MachineId id = readMachineId();
+    EXPECT_EQ(id.value, platform::readMachineIdFile("/etc/machine-id"));
+    EXPECT_TRUE(id.confidential);
 }
 #endif

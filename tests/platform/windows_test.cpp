@@ -215,7 +215,9 @@ protected:
 
 TEST_F(WindowsMachineGuid, readsTheValueAsStored) {
     set(key64, L"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
-    EXPECT_EQ(ReadMachineGuid(), "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    const MachineId id = readMachineId();
+    EXPECT_EQ(id.value, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    EXPECT_FALSE(id.confidential);
 }
 
 TEST_F(WindowsMachineGuid, readsThe64BitViewNotThe32BitOne) {
@@ -225,14 +227,14 @@ TEST_F(WindowsMachineGuid, readsThe64BitViewNotThe32BitOne) {
                               KEY_READ | KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key32, nullptr),
               ERROR_SUCCESS);
     set(key32, L"thirty-two");
-    EXPECT_EQ(ReadMachineGuid(), "sixty-four");
+    EXPECT_EQ(readMachineId().value, "sixty-four");
     RegDeleteValueW(key32, L"MachineGuid");
     RegCloseKey(key32);
 }
 
 TEST_F(WindowsMachineGuid, absentValueGivesEmpty) {
     RegDeleteValueW(key64, L"MachineGuid");
-    EXPECT_EQ(ReadMachineGuid(), "");
+    EXPECT_EQ(readMachineId().value, "");
 }
 
 TEST(WindowsFolders, settingsFallBackToCreatedFoldersUnderAppData) {

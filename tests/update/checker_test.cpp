@@ -11,10 +11,12 @@
 
 #include "net/postform.h"
 #include "platform/systeminfo.h"
+#include "platform/webaddresses.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
 #include "update/checker.h"
 #include "update/checkresult.h"
+#include "update/machineguid.h"
 #include "update/newver.h"
 #include "update/scramble.h"
 #include "update/updatecheck.h"
@@ -71,9 +73,13 @@ private slots:
         QCOMPARE(value("LastUpdateCheck"), today);
         QCOMPARE(value("LastUpdateCheckCount"), QStringLiteral("1"));
         QCOMPARE(value("CurrentVersion"), QStringLiteral("2.4"));
-        QCOMPARE(value("CurrentURL"), ScrambleText(downloadUrl));
+        // Where the stand-in has no TLS the answer comes over plain HTTP,
+        // whose address is not taken.
+        const bool overHttps = TestWebServer::servesTls();
+        QCOMPARE(value("CurrentURL"),
+                 overHttps ? ScrambleText(downloadUrl) : QStringLiteral("<missing>"));
         QCOMPARE(result->latestVersion, QStringLiteral("2.4"));
-        QCOMPARE(result->downloadUrl, downloadUrl);
+        QCOMPARE(result->downloadUrl, overHttps ? downloadUrl : QString());
         QVERIFY(result->newVersionFound);
         QVERIFY2(!result->failures.CheckFailed(), qPrintable(errors()));
 
@@ -92,8 +98,37 @@ private slots:
         QCOMPARE(requests[0].field("version"), QStringLiteral("2.3"));
         QCOMPARE(requests[0].field("os"), QString::fromStdString(OperatingSystemDescription()));
         QCOMPARE(requests[0].field("local"), QString::fromStdString(LocaleName2()));
-        QCOMPARE(requests[0].field("guid"), QString::fromStdString(ReadMachineGuid()));
+        QCOMPARE(requests[0].field("guid"), ReadMachineGuid());
         QCOMPARE(requests[0].field("howmany"), QStringLiteral("1"));
+    }
+
+    // The machine's id as the server sees it, over two runs: on Linux never
+    // /etc/machine-id itself but a value of the same form that stays the
+    // same; on Windows "MachineGuid" as stored.
+    void guid_isStableAndNeverTheConfidentialId() {
+        const MachineId id = readMachineId();
+        if (id.value.empty()) {
+            QSKIP("this machine has no machine id");
+        }
+        QStringList sent;
+        for (int run = 0; run < 2; ++run) {
+            setup.reset();
+            server->setAnswer(checkPath, {.body = validBody()});
+            result = std::make_shared<CheckResult>();
+            runCheck();
+            QCOMPARE(server->requests(checkPath).size(), 1);
+            sent << server->requests(checkPath)[0].field("guid");
+        }
+        QCOMPARE(sent[1], sent[0]);
+        const QString raw = QString::fromStdString(id.value);
+        if (id.confidential) {
+            QVERIFY2(sent[0].compare(raw, Qt::CaseInsensitive) != 0, qPrintable(sent[0]));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("\\A[0-9a-f]{32}\\z")).match(sent[0]).hasMatch(),
+                qPrintable(sent[0]));
+        } else {
+            QCOMPARE(sent[0], raw);
+        }
     }
 
     void sixthStartOfDay_asksNothingButCountsTheRun() {
@@ -137,6 +172,53 @@ private slots:
         QVERIFY2(!result->failures.CheckFailed(), qPrintable(errors()));
         QCOMPARE(value("LastUpdateCheckCount"), QStringLiteral("1"));
         QVERIFY(result->newVersionFound);
+    }
+
+    // A stand-in on the way that cannot pass TLS answers over plain HTTP with
+    // a version and its own link: the version is announced, but the link
+    // goes to the web site over HTTPS and the stored address stays.
+    void plainAnswer_announcesButLinksToSecureSite_data() {
+        QTest::addColumn<bool>("dropHandshake");  // else: a certificate for another name
+        QTest::addColumn<QString>("storedUrl");   // "CurrentURL" of an earlier answer over HTTPS
+        QTest::newRow("certificate for another name") << false << QString();
+        QTest::newRow("certificate for another name, earlier address") << false << downloadUrl;
+        QTest::newRow("handshake dropped") << true << QString();
+        QTest::newRow("handshake dropped, earlier address") << true << downloadUrl;
+    }
+    void plainAnswer_announcesButLinksToSecureSite() {
+        QFETCH(bool, dropHandshake);
+        QFETCH(QString, storedUrl);
+        PENDREL_SKIP_WITHOUT_TLS(!dropHandshake);
+        if (dropHandshake) {
+            server->refuseTls();
+        } else {
+            // The certificate names 127.0.0.1 only.
+            webAddresses().setHost(
+                QStringLiteral("localhost:%1").arg(server->port()).toStdString());
+        }
+        const auto restoreHost =
+            qScopeGuard([this] { webAddresses().setHost(server->hostAndPort().toStdString()); });
+        if (!storedUrl.isEmpty()) {
+            put("CurrentURL", ScrambleText(storedUrl));
+        }
+        const QString storedBefore = value("CurrentURL");
+        server->setAnswer(checkPath,
+                          {.body = "<version>9.9</version>\r\n"
+                                   "<url>http://203.0.113.7/Pendrel-9.9-setup.exe</url>\r\n"
+                                   "\r\n<result>1</result>\r\n"});
+        runCheck();
+
+        const QList<TestRequest> requests = server->requests(checkPath);
+        QVERIFY(!requests.isEmpty());
+        QVERIFY(std::all_of(requests.begin(), requests.end(),
+                            [](const TestRequest& r) { return !r.secure; }));
+        QVERIFY2(!result->failures.CheckFailed(), qPrintable(errors()));
+        QVERIFY(result->newVersionFound);
+        QCOMPARE(result->latestVersion, QStringLiteral("9.9"));
+        QCOMPARE(value("CurrentVersion"), QStringLiteral("9.9"));
+        QCOMPARE(value("CurrentURL"), storedBefore);
+        QCOMPARE(TNewVer::linkAddress(result->downloadUrl),
+                 QString::fromStdString("https://" + webAddresses().host()));
     }
 
     void bothTransportsFail_nothingStored() {

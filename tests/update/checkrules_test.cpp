@@ -1,5 +1,6 @@
 // The update check's plain decisions: counting, announcing, response lines,
-// the failure record, MD5Hex and the scrambling of the stored address.
+// the failure record, MD5Hex, the request's machine guid and the scrambling
+// of the stored address.
 #ifdef PENDREL_SHIM_CRYPTO_DIR
 #include <dlfcn.h>
 #endif
@@ -10,8 +11,10 @@
 #include <string>
 
 #include "engine/opensslloader.h"
+#include "platform/systeminfo.h"
 #include "update/checkerrors.h"
 #include "update/checkrules.h"
+#include "update/machineguid.h"
 #include "update/md5hex.h"
 #include "update/scramble.h"
 
@@ -199,6 +202,34 @@ private slots:
         QCOMPARE(MD5Hex(QStringLiteral("abc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
         QCOMPARE(calls("EVP_DigestUpdate"), updatesBefore);
 #endif
+    }
+
+    // A confidential id leaves the machine only as the application-specific
+    // id machine-id(5) describes (the values `systemd-id128 machine-id
+    // --app-specific=26844f51358b49c8a82ad840e84b06ff` gives on a machine of
+    // that id); one meant to be shared goes as it is.
+    void machineGuidField_hidesConfidentialIds_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("confidential");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("machine id")
+            << "3d1219c7c4c5404aaa1f6d2a48adfda4" << true << "82d2e1f03b354a1896049e53ffac09eb";
+        QTest::newRow("another machine id")
+            << "0123456789abcdef0123456789abcdef" << true << "a161c0ca5c7e4308b11c45529808c272";
+        QTest::newRow("upper-case digits, the same id")
+            << "0123456789ABCDEF0123456789ABCDEF" << true << "a161c0ca5c7e4308b11c45529808c272";
+        QTest::newRow("not a 128-bit id, keyed by its text")
+            << "not-a-machine-id" << true << "0f28b623f7a94901b0e1c2272c9e7af1";
+        QTest::newRow("no id") << "" << true << "";
+        QTest::newRow("Windows MachineGuid as stored")
+            << "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0" << false
+            << "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    }
+    void machineGuidField_hidesConfidentialIds() {
+        QFETCH(QString, id);
+        QFETCH(bool, confidential);
+        QFETCH(QString, field);
+        QCOMPARE(machineGuidField(MachineId{id.toStdString(), confidential}), field);
     }
 
     void scramble_roundTripsRandomTexts() {

@@ -128,26 +128,27 @@ private slots:
         QTest::addColumn<TestAnswer>("secureAnswer");
         QTest::addColumn<TestAnswer>("plainAnswer");
         QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("overPlainHttp");
         QTest::addColumn<QStringList>("notes");  // the start of each note, in order
         const TestAnswer secureOk{.body = "secure"};
         const TestAnswer plainOk{.body = "plain"};
         const TestAnswer unanswered{.closeWithoutAnswer = true};
         // An answer over HTTPS leaves the earlier note of the run in place.
         QTest::newRow("https answers")
-            << false << secureOk << plainOk << "secure" << QStringList{"earlier"};
+            << false << secureOk << plainOk << "secure" << false << QStringList{"earlier"};
         QTest::newRow("https error page is judged, not retried")
-            << false << TestAnswer{.status = 503, .body = "down"} << plainOk << "down"
+            << false << TestAnswer{.status = 503, .body = "down"} << plainOk << "down" << false
             << QStringList{"earlier"};
         // The plain answer clears the HTTPS note and the earlier one alike.
         QTest::newRow("https fails, plain answers")
-            << false << unanswered << plainOk << "plain" << QStringList{};
+            << false << unanswered << plainOk << "plain" << true << QStringList{};
         QTest::newRow("https handshake refused, plain answers")
-            << true << secureOk << plainOk << "plain" << QStringList{};
+            << true << secureOk << plainOk << "plain" << true << QStringList{};
         QTest::newRow("https answer past the size cap")
-            << false << TestAnswer{.body = "x", .endless = true} << plainOk << ""
+            << false << TestAnswer{.body = "x", .endless = true} << plainOk << "" << false
             << QStringList{"earlier", "HTTPS Response:\rThe server's answer is larger than"};
         QTest::newRow("both fail")
-            << false << unanswered << unanswered << ""
+            << false << unanswered << unanswered << "" << false
             << QStringList{"earlier", "HTTPS Response:\r", "HTTP Response:\r"};
     }
     void askServer_notesEachFailedAttempt() {
@@ -155,6 +156,7 @@ private slots:
         QFETCH(TestAnswer, secureAnswer);
         QFETCH(TestAnswer, plainAnswer);
         QFETCH(QString, body);
+        QFETCH(bool, overPlainHttp);
         QFETCH(QStringList, notes);
         PENDREL_SKIP_WITHOUT_TLS(!refuseTls);
         if (refuseTls) {
@@ -165,7 +167,9 @@ private slots:
         CheckFailureRecord failures;
         failures.AddCheckError(QStringLiteral("earlier"));
 
-        QCOMPARE(askServer({QStringLiteral("cmd=check")}, 3000, failures), body);
+        const ServerAnswer answer = askServer({QStringLiteral("cmd=check")}, 3000, failures);
+        QCOMPARE(answer.body, body);
+        QCOMPARE(answer.overPlainHttp, overPlainHttp);
         QVERIFY(server->httpsTriedFirst(server->requests()));
         const QStringList recorded = failures.CheckErrors().isEmpty()
                                          ? QStringList()
@@ -251,7 +255,7 @@ private slots:
         }
 
         const std::optional<CountedCheck> result =
-            storeAnswer(body, state, today, QStringLiteral("2.3"), store, failures);
+            storeAnswer(ServerAnswer{body}, state, today, QStringLiteral("2.3"), store, failures);
         QCOMPARE(result.has_value(), counted);
         if (!counted) {
             QVERIFY(failures.CheckFailed());
@@ -272,6 +276,37 @@ private slots:
         QCOMPARE(updatestate::value("LastUpdateCheckCount"), QString::number(newCount));
         QCOMPARE(updatestate::value("CurrentVersion"), version);
         QCOMPARE(updatestate::value("CurrentURL"), ScrambleText(url));
+    }
+
+    // An answer over plain HTTP may come from anyone on the way: its version
+    // counts and may be announced, its address is neither given nor stored.
+    void storeAnswer_overPlainHttp_takesVersionNotAddress_data() {
+        QTest::addColumn<QString>("storedUrl");  // "CurrentURL" of an earlier answer over HTTPS
+        QTest::newRow("no address stored") << QString();
+        QTest::newRow("address of an earlier https answer") << downloadUrl;
+    }
+    void storeAnswer_overPlainHttp_takesVersionNotAddress() {
+        QFETCH(QString, storedUrl);
+        if (!storedUrl.isEmpty()) {
+            updatestate::put("CurrentURL", ScrambleText(storedUrl));
+        }
+        const QString before = updatestate::value("CurrentURL");
+        const std::unique_ptr<UpdateStateStore> opened = updatestate::open();
+        GuardedStore store(opened.get());
+        CheckFailureRecord failures;
+        const QString body = QStringLiteral(
+            "<version>9.9</version>\r\n<url>http://203.0.113.7/Pendrel-9.9-setup.exe</url>\r\n"
+            "\r\n<result>1</result>\r\n");
+
+        const std::optional<CountedCheck> result = storeAnswer(
+            ServerAnswer{body, true}, StoredState{}, today, QStringLiteral("2.3"), store, failures);
+        QVERIFY(result);
+        QCOMPARE(result->latestVersion, QStringLiteral("9.9"));
+        QVERIFY(result->announce);
+        QCOMPARE(result->downloadUrl, QString());
+        QCOMPARE(updatestate::value("CurrentVersion"), QStringLiteral("9.9"));
+        QCOMPARE(updatestate::value("LastUpdateCheckCount"), QStringLiteral("1"));
+        QCOMPARE(updatestate::value("CurrentURL"), before);
     }
 };
 
