@@ -48,6 +48,7 @@
 #include "ui/messagebox.h"
 #include "ui/modaldialog.h"
 #include "ui/taskbarprogress.h"
+#include "update/newver.h"
 #include "update/updatecheck.h"
 
 namespace {
@@ -468,7 +469,7 @@ void TAppForm::buildMenus() {
     connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
     // One flip of the check mark per click (Qt's own flip is undone there).
-    updateCheck_->connectUpdateNotifications(*UpdateNotifications1);
+    connect(UpdateNotifications1, &QAction::triggered, this, &TAppForm::UpdateNotifications1Click);
     connect(SendFeedback1, &QAction::triggered, this, &TAppForm::SendFeedback1Click);
     connect(About1, &QAction::triggered, this, &TAppForm::About1Click);
 
@@ -722,7 +723,23 @@ void TAppForm::Exit1Click() {
 }
 
 void TAppForm::TimerCheckerTimer() {
-    updateCheck_->TimerCheckerTick(*TimerChecker, *UpdateNotifications1, this);
+    const std::optional<UpdateCheckOutcome> outcome = updateCheck_->tick();
+    if (!outcome) {
+        return;
+    }
+    TimerChecker->stop();
+    UpdateNotifications1->setEnabled(true);
+    if (!outcome->notificationsOn) {
+        UpdateNotifications1->setChecked(false);
+    }
+    if (outcome->announcement) {
+        // A window of its own that shows itself; deleted with this one.
+        new TNewVer(this, outcome->announcement->latestVersion, outcome->announcement->downloadUrl);
+    }
+}
+
+void TAppForm::UpdateNotifications1Click() {
+    updateCheck_->storeNotificationsChoice(UpdateNotifications1->isChecked());
 }
 
 void TAppForm::hashJobStarted() {

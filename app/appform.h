@@ -89,6 +89,8 @@ private:
     void SendFeedback1Click();
     void Exit1Click();
     void TimerCheckerTimer();
+    // Qt has set the entry's check mark to the user's choice already.
+    void UpdateNotifications1Click();
     // Every copy command: the report or one field; a failure shows in the
     // error box.
     void copyText(const QString& text);

@@ -1,12 +1,7 @@
 #include "update/updatecheck.h"
 
-#include <QAction>
-#include <QTimer>
-#include <QWidget>
-
 #include "platform/updatestore.h"
 #include "update/checkresult.h"
-#include "update/newver.h"
 
 UpdateCheck::UpdateCheck(CheckerOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), result_(std::make_shared<CheckResult>()) {}
@@ -17,45 +12,29 @@ bool UpdateCheck::finished() const {
     return result_->finished.load(std::memory_order_acquire);
 }
 
-void UpdateCheck::TimerCheckerTick(QTimer& timer, QAction& updateNotifications,
-                                   QWidget* mainWindow) {
+std::optional<UpdateCheckOutcome> UpdateCheck::tick() {
     if (!started_) {
         started_ = true;
         TChecker::startChecker(result_, options_);
-        return;
+        return std::nullopt;
     }
     if (!finished()) {
-        return;
+        return std::nullopt;
     }
-    timer.stop();
-    updateNotifications.setEnabled(true);
-    if (result_->showUpdate == 0) {
-        updateNotifications.setChecked(false);
-    }
+    UpdateCheckOutcome outcome;
+    outcome.notificationsOn = result_->showUpdate != 0;
     if (result_->newVersionFound) {
-        auto* notice = new TNewVer(mainWindow, result_->latestVersion, result_->downloadUrl);
-        notice->setObjectName(QStringLiteral("NewVer"));
+        outcome.announcement = UpdateAnnouncement{result_->latestVersion, result_->downloadUrl};
     }
+    return outcome;
 }
 
-void UpdateCheck::UpdateNotificationsClick(QAction& updateNotifications) {
-    const bool turnOn = !updateNotifications.isChecked();
-    updateNotifications.setChecked(turnOn);
-    // The store belongs to the worker until it has finished.
+void UpdateCheck::storeNotificationsChoice(bool on) {
     if (finished() && result_->store) {
         try {
-            result_->store->writeInteger("ShowUpdate", turnOn ? 1 : 0);
+            result_->store->writeInteger("ShowUpdate", on ? 1 : 0);
         } catch (...) {
             // Network features never show their failures.
         }
     }
-}
-
-void UpdateCheck::connectUpdateNotifications(QAction& updateNotifications) {
-    connect(&updateNotifications, &QAction::triggered, this,
-            [this, &updateNotifications](bool checked) {
-                // Qt has flipped the mark already; the command flips it itself.
-                updateNotifications.setChecked(!checked);
-                UpdateNotificationsClick(updateNotifications);
-            });
 }

@@ -1,17 +1,31 @@
-// The update check of one run as the main window holds it: the result and
-// the stored state, the window's 1000 ms timer and the Help menu entry
-// "Update Notifications".
+// The update check of one run as the main window drives it: its timer's
+// ticks start the worker and then collect the outcome, which the window
+// applies to its menu entry and turns into the notice; the user's choice
+// from the menu is stored here. Touches no widget.
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
+#include <optional>
 
 #include "update/checker.h"
 
-class QAction;
-class QTimer;
-class QWidget;
 struct CheckResult;
+
+// A new version to announce in the update notice.
+struct UpdateAnnouncement {
+    QString latestVersion;
+    // The address the notice's link opens; empty: the web site's.
+    QString downloadUrl;
+};
+
+// What a finished check leaves for the window.
+struct UpdateCheckOutcome {
+    // "ShowUpdate" was not 0: "Update Notifications" keeps its check mark.
+    bool notificationsOn = true;
+    std::optional<UpdateAnnouncement> announcement;
+};
 
 class UpdateCheck : public QObject {
 public:
@@ -19,26 +33,15 @@ public:
     // A worker still running keeps its share of the result and ends alone.
     ~UpdateCheck() override;
 
-    // One tick of TimerChecker. The first tick starts the TChecker worker.
-    // Later ticks wait for it to finish; then the tick stops `timer`, enables
-    // `updateNotifications`, removes its check mark when notifications are
-    // off, and opens the update notice (a top-level window named "NewVer",
-    // deleted with `mainWindow`) when a new version is to be announced.
-    void TimerCheckerTick(QTimer& timer, QAction& updateNotifications, QWidget* mainWindow);
+    // One tick of TimerChecker. The first tick starts the TChecker worker and
+    // gives nothing; later ticks give nothing while it runs, then its outcome.
+    std::optional<UpdateCheckOutcome> tick();
 
-    // The menu command: if the entry is checked, unchecks it and stores
-    // "ShowUpdate" = 0, else checks it and stores 1, through the store the
-    // worker opened. The entry is enabled only once the worker has finished;
-    // before that nothing is stored.
-    //
-    // Qt flips a checkable QAction by itself before it emits triggered(); to
-    // keep one flip per click, wire the entry with connectUpdateNotifications()
-    // or undo Qt's flip before calling this from a triggered() handler.
-    void UpdateNotificationsClick(QAction& updateNotifications);
-
-    // Connects updateNotifications.triggered to UpdateNotificationsClick so
-    // that one click flips the check mark once.
-    void connectUpdateNotifications(QAction& updateNotifications);
+    // The user's choice from the Help menu: "ShowUpdate" = 1 (on) or 0, stored
+    // at once through the store the worker opened. Nothing is stored before
+    // the worker has finished (the store is the worker's until then); a
+    // failure is not shown, as for every network feature.
+    void storeNotificationsChoice(bool on);
 
     // Whether the first tick has started the worker.
     bool started() const { return started_; }

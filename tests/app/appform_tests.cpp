@@ -38,6 +38,8 @@
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
 #include "tests/fixtures/testfiles.h"
+#include "tests/fixtures/testwebserver.h"
+#include "tests/update/updatestate.h"
 #include "ui/appcursor.h"
 #include "ui/beep.h"
 #include "ui/filedialogs.h"
@@ -1531,6 +1533,53 @@ private slots:
         const bool before = ui_.UpdateNotifications1->isChecked();
         ui_.UpdateNotifications1->trigger();
         QCOMPARE(ui_.UpdateNotifications1->isChecked(), !before);
+    }
+
+    // The check's outcome as the window applies it, against a stand-in
+    // server: the timer stops, the entry is enabled and keeps its mark
+    // unless notifications are off, a version to announce opens the notice;
+    // a click flips the mark once and stores the choice at once.
+    void timerChecker_appliesTheOutcome_data() {
+        QTest::addColumn<QString>("showUpdate");
+        QTest::addColumn<bool>("noticeExpected");
+        QTest::addColumn<bool>("checkedAfter");
+        QTest::newRow("announce") << "1" << true << true;
+        QTest::newRow("notifications off") << "0" << false << false;
+        QTest::newRow("show 2") << "2" << false << true;
+    }
+    void timerChecker_appliesTheOutcome() {
+        QFETCH(QString, showUpdate);
+        QFETCH(bool, noticeExpected);
+        QFETCH(bool, checkedAfter);
+        TestWebServer server;
+        server.setAnswer(QStringLiteral("/php/check2.php"),
+                         {.body = "<version>9.9</version>\r\n<url>https://dl.tolvane.example/p.exe"
+                                  "</url>\r\n<notes>more</notes>\r\n<result>1</result>\r\n"});
+        webAddresses().setHost(server.hostAndPort().toStdString());
+        const auto closedPortAgain = qScopeGuard([] { webAddresses().setHost("127.0.0.1:9"); });
+        updatestate::forget(configHome_.path());
+        const auto forgetAgain = qScopeGuard([this] { updatestate::forget(configHome_.path()); });
+        updatestate::put("ShowUpdate", showUpdate);
+
+        ui_.TimerChecker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(ui_.UpdateNotifications1->isEnabled(), kJobTimeoutMs);
+        QVERIFY(!ui_.TimerChecker->isActive());
+        QCOMPARE(ui_.UpdateNotifications1->isChecked(), checkedAfter);
+        // The notice is a window of its own, not a child of the main window.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](const QWidget* w) {
+                                   return qobject_cast<const TNewVer*>(w) &&
+                                          w->objectName() == QLatin1String("NewVer");
+                               }),
+                 noticeExpected ? 1 : 0);
+
+        ui_.UpdateNotifications1->trigger();
+        QCOMPARE(ui_.UpdateNotifications1->isChecked(), !checkedAfter);
+        QCOMPARE(updatestate::value("ShowUpdate"), QString(checkedAfter ? "0" : "1"));
+        ui_.UpdateNotifications1->trigger();
+        QCOMPARE(ui_.UpdateNotifications1->isChecked(), checkedAfter);
+        QCOMPARE(updatestate::value("ShowUpdate"), QString(checkedAfter ? "1" : "0"));
     }
 
     void outsideTextWithMarkup_showsAsPlainText_data() {

@@ -1,13 +1,10 @@
 // TChecker::Execute end to end against the local stand-in server with a
-// temporary update-state store, and UpdateCheck, the main window's timer and
-// menu command around the worker. The rules of each step are tested in
-// checksteps_test.cpp.
-#include <QAction>
+// temporary update-state store, and UpdateCheck around the worker: the
+// outcome its ticks give and the user's choice it stores. The rules of each
+// step are tested in checksteps_test.cpp; what the main window does with
+// the outcome, in the app's tests.
 #include <QApplication>
-#include <QTimer>
-#include <QWidget>
 #include <QtTest>
-#include <algorithm>
 
 #include "net/postform.h"
 #include "platform/systeminfo.h"
@@ -261,7 +258,7 @@ private slots:
         QCOMPARE(server->requests().value(0).field("howmany"), QStringLiteral("1"));
     }
 
-    void timerAndMenu_followTheWorker_data() {
+    void ticks_giveTheOutcomeOnceTheWorkerHasFinished_data() {
         QTest::addColumn<QString>("showUpdate");
         QTest::addColumn<bool>("noticeExpected");
         QTest::addColumn<bool>("checkedAfter");
@@ -269,45 +266,31 @@ private slots:
         QTest::newRow("notifications off") << "0" << false << false;
         QTest::newRow("show 2") << "2" << false << true;
     }
-    void timerAndMenu_followTheWorker() {
+    void ticks_giveTheOutcomeOnceTheWorkerHasFinished() {
         QFETCH(QString, showUpdate);
         QFETCH(bool, noticeExpected);
         QFETCH(bool, checkedAfter);
         put("ShowUpdate", showUpdate);
         server->setAnswer(checkPath, {.body = validBody()});
-        QWidget mainWindow;
-        QTimer timer;
-        timer.setInterval(1000);
-        timer.start();
-        QAction action(&mainWindow);
-        action.setCheckable(true);
-        action.setChecked(true);
-        action.setEnabled(false);
 
         UpdateCheck check(testOptions);
-        check.TimerCheckerTick(timer, action, &mainWindow);  // starts the worker
+        QVERIFY(!check.tick());  // starts the worker
         QVERIFY(check.started());
         QTRY_VERIFY(check.finished());
-        check.TimerCheckerTick(timer, action, &mainWindow);
-        QVERIFY(!timer.isActive());
-        QVERIFY(action.isEnabled());
-        QCOMPARE(action.isChecked(), checkedAfter);
-        // The notice is a window of its own, not a child of the main window.
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                               [](const QWidget* w) {
-                                   return qobject_cast<const TNewVer*>(w) &&
-                                          w->objectName() == QLatin1String("NewVer");
-                               }),
-                 noticeExpected ? 1 : 0);
+        const std::optional<UpdateCheckOutcome> outcome = check.tick();
+        QVERIFY(outcome);
+        QCOMPARE(outcome->notificationsOn, checkedAfter);
+        QCOMPARE(outcome->announcement.has_value(), noticeExpected);
+        if (noticeExpected) {
+            QCOMPARE(outcome->announcement->latestVersion, QStringLiteral("2.4"));
+            // Empty where the answer came over plain HTTP (no TLS server under Wine).
+            QCOMPARE(outcome->announcement->downloadUrl, check.result().downloadUrl);
+        }
 
-        // The menu command flips the mark and stores the choice at once.
-        check.UpdateNotificationsClick(action);
-        QCOMPARE(action.isChecked(), !checkedAfter);
+        // The user's choice is stored at once, either way.
+        check.storeNotificationsChoice(!checkedAfter);
         QCOMPARE(value("ShowUpdate"), QString(checkedAfter ? "0" : "1"));
-        check.connectUpdateNotifications(action);
-        action.trigger();
-        QCOMPARE(action.isChecked(), checkedAfter);
+        check.storeNotificationsChoice(checkedAfter);
         QCOMPARE(value("ShowUpdate"), QString(checkedAfter ? "1" : "0"));
     }
 
@@ -316,19 +299,15 @@ private slots:
         slow.body = validBody();
         slow.dripMs = 1000;  // far longer than this test waits
         server->setAnswer(checkPath, slow);
-        QWidget mainWindow;
-        QTimer timer;
-        timer.start(1000);
-        QAction action(&mainWindow);
-        action.setEnabled(false);
         UpdateCheck check(testOptions);
-        check.TimerCheckerTick(timer, action, &mainWindow);
+        QVERIFY(!check.tick());
         QTRY_VERIFY(!server->requests(checkPath).isEmpty());
 
-        // Ticks while the worker waits on the server leave everything as it is.
-        check.TimerCheckerTick(timer, action, &mainWindow);
-        QVERIFY(timer.isActive());
-        QVERIFY(!action.isEnabled());
+        // Ticks while the worker waits on the server give nothing yet, and
+        // the user's choice is not stored while the store is the worker's.
+        QVERIFY(!check.tick());
+        check.storeNotificationsChoice(false);
+        QCOMPARE(value("ShowUpdate"), QStringLiteral("<missing>"));
 
         const bool stopped = TChecker::stopRunningCheck(3000);
         allowPostFormsAgainForTests();
@@ -346,11 +325,8 @@ private slots:
         slow.dripMs = 1000;
         server->setAnswer(checkPath, slow);
         {
-            QWidget mainWindow;
-            QTimer timer;
-            QAction action(&mainWindow);
             UpdateCheck check(testOptions);
-            check.TimerCheckerTick(timer, action, &mainWindow);
+            QVERIFY(!check.tick());
             QTRY_VERIFY(!server->requests(checkPath).isEmpty());
         }
         const bool stopped = TChecker::stopRunningCheck(3000);

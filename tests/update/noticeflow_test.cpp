@@ -1,11 +1,10 @@
 // The update notice as a run opens it: the update check asks the stand-in
-// server, the main window's timer sees it finish and opens the notice, which
-// shows itself; the answer's version and link are the server's.
-#include <QAction>
+// server, its ticks give the announcement once it has finished, and the
+// notice made from it (as the main window makes it) shows itself; the
+// answer's version and link are the server's.
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -36,26 +35,18 @@ private:
     std::unique_ptr<QWidget> mainWindow;
 
     // Runs the check against `body` as the main window's timer does and
-    // returns the notice it opened, once shown at its full size.
+    // returns the notice of its announcement, once shown at its full size.
     TNewVer* noticeFor(const QByteArray& body) {
         setup.server->setAnswer(checkPath, {.body = body});
-        QTimer timer;
-        timer.start(1000);
-        QAction updateNotifications(mainWindow.get());
         UpdateCheck check(testOptions);
-        check.TimerCheckerTick(timer, updateNotifications, mainWindow.get());
-        if (!QTest::qWaitFor([&check] { return check.finished(); }, 10000)) {
+        std::optional<UpdateCheckOutcome> outcome;
+        if (!QTest::qWaitFor([&] { return (outcome = check.tick()).has_value(); }, 10000) ||
+            !outcome->announcement) {
             return nullptr;
         }
-        check.TimerCheckerTick(timer, updateNotifications, mainWindow.get());
-        TNewVer* notice = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* candidate = qobject_cast<TNewVer*>(window)) {
-                notice = candidate;
-            }
-        }
-        if (notice == nullptr ||
-            !QTest::qWaitFor([notice] { return notice->size() == QSize(320, 68); }, 5000)) {
+        auto* notice = new TNewVer(mainWindow.get(), outcome->announcement->latestVersion,
+                                   outcome->announcement->downloadUrl);
+        if (!QTest::qWaitFor([notice] { return notice->size() == QSize(320, 68); }, 5000)) {
             return nullptr;
         }
         return notice;
