@@ -25,6 +25,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "about/aboutbox.h"
 #include "app/commandline.h"
@@ -46,6 +47,7 @@
 #include "ui/icons.h"
 #include "ui/messagebox.h"
 #include "ui/modaldialog.h"
+#include "ui/pixelgrid.h"
 #include "ui/taskbarprogress.h"
 #include "update/updatecheck.h"
 
@@ -276,6 +278,7 @@ void TAppForm::buildControls() {
             memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             // Three lines of a SHA-512 text fit the field without a scroll bar.
             memo->document()->setDocumentMargin(2);
+            fillBehindViewport(memo);
             row.field = memo;
         } else {
             auto* edit = readOnlyField(new CaseEdit(client), names.field, y, height);
@@ -299,6 +302,7 @@ void TAppForm::buildControls() {
     MemoHash = named(new CaseMemo(client), "MemoHash");
     MemoHash->setGeometry(kFieldX, 259, kFieldWidth, 48);
     MemoHash->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    fillBehindViewport(MemoHash);
     MemoHash->setTabChangesFocus(true);
     // Files dropped on the field are meant for the window, not as text.
     MemoHash->setAcceptDrops(false);
@@ -378,6 +382,17 @@ void TAppForm::buildControls() {
     digestFields.push_back(MemoHash);
     if (widestLine) {
         fitDigestFields(digestFields, widestLine, widestLineDigits);
+    }
+
+    // Every control above the two bars keeps its frame whole at any scale.
+    pixelGrid_.keep(Panel1);
+    for (QWidget* widget : Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        pixelGrid_.keep(widget);
+    }
+    for (QWidget* widget : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (widget != Panel1 && widget != ProgressBar1 && widget != StatusBar1) {
+            pixelGrid_.keep(widget);
+        }
     }
 
     Taskbar1 = std::make_unique<TaskbarProgress>(this);
@@ -583,6 +598,9 @@ void TAppForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shown_) {
         shown_ = true;
+        pixelGrid_.snap();
+        // Another screen can have another scale.
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { pixelGrid_.snap(); });
         FormShow();
     }
 }
@@ -594,6 +612,11 @@ void TAppForm::changeEvent(QEvent* event) {
     // (Verify's verdicts keep theirs).
     if (event->type() == QEvent::PaletteChange)
         reshadeFields(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // The screen's scale changed under the window.
+    if (event->type() == QEvent::DevicePixelRatioChange)
+        pixelGrid_.snap();
+#endif
 }
 
 void TAppForm::FormShow() {
