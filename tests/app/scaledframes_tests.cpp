@@ -1,7 +1,8 @@
 // The main window's fields and buttons keep their whole frames at the
 // screen's scale: read from the pixels the window draws, so an edge rounded
 // away or painted over by a neighbour is caught. ctest runs it once per scale
-// (QT_SCALE_FACTOR on Linux, the display's DPI under Wine).
+// (QT_SCALE_FACTOR on Linux, the display's DPI under Wine), and once after a
+// move to another screen of another scale.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -122,6 +123,11 @@ private slots:
         form_->findChild<QTimer*>(QStringLiteral("TimerChecker"))->stop();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        // With a second screen, the window moves there from the first one.
+        if (const QList<QScreen*> screens = QGuiApplication::screens(); screens.size() > 1) {
+            form_->move(screens.last()->geometry().topLeft() + QPoint(40, 40));
+            QTRY_COMPARE(form_->screen(), screens.last());
+        }
         atStart_ = grabWindow();
         form_->findChild<QPlainTextEdit*>(QStringLiteral("MemoHash"))
             ->setPlainText(QStringLiteral("0"));
