@@ -21,10 +21,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "about/aboutbox.h"
 #include "app/commandline.h"
@@ -47,6 +49,7 @@
 #include "ui/icons.h"
 #include "ui/messagebox.h"
 #include "ui/modaldialog.h"
+#include "ui/pixelgrid.h"
 #include "ui/taskbarprogress.h"
 #include "update/newver.h"
 #include "update/updatecheck.h"
@@ -78,15 +81,16 @@ struct RowNames {
     const char* field;
     const char* copyButton;
     const char* menuItem;
+    char accessKey;    // of the menu item, a character of the digest's label
     bool speedButton;  // a flat tool button rather than a push button
 };
 
 constexpr RowNames kRowNames[] = {
-    {Digest::CRC32, "Label2", "Edit2", "SpeedButton1", "CRC321", true},
-    {Digest::MD5, "Label7", "Edit6", "Button7", "MD51", false},
-    {Digest::SHA1, "Label3", "Edit3", "Button4", "SHA11", false},
-    {Digest::SHA256, "Label4", "Edit4", "Button5", "SHA2561", false},
-    {Digest::SHA512, "Label6", "Edit5", "Button6", "SHA5121", false},
+    {Digest::CRC32, "Label2", "Edit2", "SpeedButton1", "CRC321", 'C', true},
+    {Digest::MD5, "Label7", "Edit6", "Button7", "MD51", 'M', false},
+    {Digest::SHA1, "Label3", "Edit3", "Button4", "SHA11", '1', false},
+    {Digest::SHA256, "Label4", "Edit4", "Button5", "SHA2561", '2', false},
+    {Digest::SHA512, "Label6", "Edit5", "Button6", "SHA5121", '5', false},
 };
 
 constexpr const RowNames* rowNamesOf(Digest digest) {
@@ -101,13 +105,21 @@ constexpr const RowNames* rowNamesOf(Digest digest) {
 static_assert(
     [] {
         for (const DigestFacts& facts : kDigests) {
-            if (!rowNamesOf(facts.digest)) {
+            const RowNames* names = rowNamesOf(facts.digest);
+            if (!names || facts.label.find(names->accessKey) == std::string_view::npos) {
                 return false;
             }
         }
         return true;
     }(),
-    "every digest needs the names of its controls");
+    "every digest needs the names of its controls and an access key from its label");
+
+// `caption` with its first `key` marked as the access key.
+QString withAccessKey(const QString& caption, char key) {
+    QString marked = caption;
+    marked.insert(marked.indexOf(QLatin1Char(key)), QLatin1Char('&'));
+    return marked;
+}
 
 // A digest text longer than this takes a multi-line field.
 constexpr std::size_t kSingleLineDigits = 64;
@@ -278,6 +290,7 @@ void TAppForm::buildControls() {
             memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             // Three lines of a SHA-512 text fit the field without a scroll bar.
             memo->document()->setDocumentMargin(2);
+            fillBehindViewport(memo);
             row.field = memo;
         } else {
             auto* edit = readOnlyField(new CaseEdit(client), names.field, y, height);
@@ -301,6 +314,7 @@ void TAppForm::buildControls() {
     MemoHash = named(new CaseMemo(client), "MemoHash");
     MemoHash->setGeometry(kFieldX, 259, kFieldWidth, 48);
     MemoHash->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    fillBehindViewport(MemoHash);
     MemoHash->setTabChangesFocus(true);
     // Files dropped on the field are meant for the window, not as text.
     MemoHash->setAcceptDrops(false);
@@ -382,6 +396,17 @@ void TAppForm::buildControls() {
         fitDigestFields(digestFields, widestLine, widestLineDigits);
     }
 
+    // Every control above the two bars keeps its frame whole at any scale.
+    pixelGrid_.keep(Panel1);
+    for (QWidget* widget : Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        pixelGrid_.keep(widget);
+    }
+    for (QWidget* widget : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (widget != Panel1 && widget != ProgressBar1 && widget != StatusBar1) {
+            pixelGrid_.keep(widget);
+        }
+    }
+
     Taskbar1 = std::make_unique<TaskbarProgress>(this);
 
     connect(Button3, &QPushButton::clicked, this, &TAppForm::Button3Click);
@@ -406,22 +431,25 @@ void TAppForm::buildMenus() {
         return a;
     };
 
-    QMenu* File1 = named(bar->addMenu(QStringLiteral("File")), "File1");
-    QAction* Browse1 = action(File1, "Browse1", QStringLiteral("Browse..."), "folder48");
+    // Every caption carries its access key ("&"): Alt and a menu's key open
+    // the menu, an entry's key in an open menu chooses the entry. No two
+    // menus, and no two entries of one menu, share a key.
+    QMenu* File1 = named(bar->addMenu(QStringLiteral("&File")), "File1");
+    QAction* Browse1 = action(File1, "Browse1", QStringLiteral("&Browse..."), "folder48");
     File1->addSeparator();
-    QAction* Exit1 = action(File1, "Exit1", QStringLiteral("Exit"), "9");
+    QAction* Exit1 = action(File1, "Exit1", QStringLiteral("E&xit"), "9");
 
-    QMenu* Results1 = named(bar->addMenu(QStringLiteral("Results")), "Results1");
+    QMenu* Results1 = named(bar->addMenu(QStringLiteral("&Results")), "Results1");
     QAction* Copytoclipboard1 =
-        action(Results1, "Copytoclipboard1", QStringLiteral("Copy to clipboard"), "copy");
+        action(Results1, "Copytoclipboard1", QStringLiteral("&Copy to clipboard"), "copy");
     QAction* Exporttofile1 =
-        action(Results1, "Exporttofile1", QStringLiteral("Export to file..."), "save48");
+        action(Results1, "Exporttofile1", QStringLiteral("&Export to file..."), "save48");
 
-    QMenu* Settings1 = named(bar->addMenu(QStringLiteral("Settings")), "Settings1");
+    QMenu* Settings1 = named(bar->addMenu(QStringLiteral("&Settings")), "Settings1");
     auto* CaseGroup = named(new QActionGroup(this), "CaseGroup");
     CaseGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    Lowercase1 = action(Settings1, "Lowercase1", QStringLiteral("Lowercase"), nullptr);
-    Uppercase1 = action(Settings1, "Uppercase1", QStringLiteral("Uppercase"), nullptr);
+    Lowercase1 = action(Settings1, "Lowercase1", QStringLiteral("&Lowercase"), nullptr);
+    Uppercase1 = action(Settings1, "Uppercase1", QStringLiteral("&Uppercase"), nullptr);
     for (QAction* a : {Lowercase1, Uppercase1}) {
         a->setCheckable(true);
         CaseGroup->addAction(a);
@@ -429,29 +457,30 @@ void TAppForm::buildMenus() {
     Settings1->addSeparator();
     for (ResultRow& row : rows_) {
         const DigestFacts& facts = factsOf(row.digest);
-        row.menuItem =
-            action(Settings1, rowNamesOf(row.digest)->menuItem, latin1(facts.label), nullptr);
+        const RowNames& names = *rowNamesOf(row.digest);
+        row.menuItem = action(Settings1, names.menuItem,
+                              withAccessKey(latin1(facts.label), names.accessKey), nullptr);
         row.menuItem->setCheckable(true);
         row.menuItem->setChecked(true);
     }
     Settings1->addSeparator();
     QAction* ResettoDefaults1 =
-        action(Settings1, "ResettoDefaults1", QStringLiteral("Reset to Defaults"), nullptr);
+        action(Settings1, "ResettoDefaults1", QStringLiteral("&Reset to Defaults"), nullptr);
 
-    QMenu* Help1 = named(bar->addMenu(QStringLiteral("Help")), "Help1");
-    QAction* Help2 = action(Help1, "Help2", QStringLiteral("Online Help"), "12");
+    QMenu* Help1 = named(bar->addMenu(QStringLiteral("&Help")), "Help1");
+    QAction* Help2 = action(Help1, "Help2", QStringLiteral("&Online Help"), "12");
     Help2->setShortcut(QKeySequence(Qt::Key_F1));
     Help2->setShortcutContext(Qt::ApplicationShortcut);
     Help1->addSeparator();
     UpdateNotifications1 =
-        action(Help1, "UpdateNotifications1", QStringLiteral("Update Notifications"), nullptr);
+        action(Help1, "UpdateNotifications1", QStringLiteral("Update &Notifications"), nullptr);
     UpdateNotifications1->setCheckable(true);
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setEnabled(false);
     named(Help1->addSeparator(), "UpdateNotificationsBar");
     QAction* SendFeedback1 =
-        action(Help1, "SendFeedback1", QStringLiteral("Send Feedback..."), "feedback");
-    QAction* About1 = action(Help1, "About1", QStringLiteral("About..."), "8");
+        action(Help1, "SendFeedback1", QStringLiteral("Send &Feedback..."), "feedback");
+    QAction* About1 = action(Help1, "About1", QStringLiteral("&About..."), "8");
 
     for (const ResultRow& row : rows_) {
         // The job reads the switches, never the menu: keep them in step.
@@ -472,6 +501,12 @@ void TAppForm::buildMenus() {
     connect(UpdateNotifications1, &QAction::triggered, this, &TAppForm::UpdateNotifications1Click);
     connect(SendFeedback1, &QAction::triggered, this, &TAppForm::SendFeedback1Click);
     connect(About1, &QAction::triggered, this, &TAppForm::About1Click);
+
+    // F10 enters the menu bar with its first menu open, as on the desktops
+    // that give the key this meaning.
+    auto* MenuBarKey = named(new QShortcut(QKeySequence(Qt::Key_F10), this), "MenuBarKey");
+    connect(MenuBarKey, &QShortcut::activated, this,
+            [bar, File1] { bar->setActiveAction(File1->menuAction()); });
 
     TimerChecker = named(new QTimer(this), "TimerChecker");
     TimerChecker->setInterval(1000);
@@ -585,6 +620,9 @@ void TAppForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shown_) {
         shown_ = true;
+        pixelGrid_.snap();
+        // Another screen can have another scale.
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { pixelGrid_.snap(); });
         FormShow();
     }
 }
@@ -596,6 +634,11 @@ void TAppForm::changeEvent(QEvent* event) {
     // (Verify's verdicts keep theirs).
     if (event->type() == QEvent::PaletteChange)
         reshadeFields(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // The screen's scale changed under the window.
+    if (event->type() == QEvent::DevicePixelRatioChange)
+        pixelGrid_.snap();
+#endif
 }
 
 void TAppForm::FormShow() {

@@ -14,6 +14,7 @@
 #include "app/commandline.h"
 #include "engine/digest.h"
 #include "engine/hashjob.h"
+#include "ui/pixelgrid.h"
 
 class QAbstractButton;
 class QAction;
@@ -130,6 +131,7 @@ private:
     QFileDialog* SaveDialog1 = nullptr;
     QTimer* TimerChecker = nullptr;
     std::unique_ptr<TaskbarProgress> Taskbar1;
+    PixelGrid pixelGrid_{this};
 
     CommandLineArguments arguments_;
     std::filesystem::path settingsFolder_;

@@ -9,7 +9,8 @@ server (Xvfb). Starts PROGRAM with a file on its command line, finds the
 controls by role and accessible name, checks the five results against
 md5sum, sha1sum, sha256sum, sha512sum and zlib's CRC-32, then puts
 checksums into the "Hash" field, presses "Verify" and reads each result
-field's accessible description. Exits 0 when every check passes.
+field's accessible description; reads the menus' names and the keys that
+open them. Exits 0 when every check passes.
 """
 
 import os
@@ -37,6 +38,17 @@ RESULT_TOOLS = {
     "SHA-512": "sha512sum",
 }
 RESULT_NAMES = ["CRC-32", "MD5", "SHA-1", "SHA-256", "SHA-512"]
+
+# The menu bar as a screen reader reads it: each menu's name, the key that
+# opens it, and its entries' names (the access keys' marks are no part of
+# any name).
+MENUS = [
+    ("File", "Alt+F", ["Browse...", "Exit"]),
+    ("Results", "Alt+R", ["Copy to clipboard", "Export to file..."]),
+    ("Settings", "Alt+S", ["Lowercase", "Uppercase", "CRC-32", "MD5", "SHA-1", "SHA-256",
+                           "SHA-512", "Reset to Defaults"]),
+    ("Help", "Alt+H", ["Online Help", "Update Notifications", "Send Feedback...", "About..."]),
+]
 
 
 class CheckFailed(Exception):
@@ -138,6 +150,41 @@ def enabled(pyatspi, node):
     return fresh(node).getState().contains(pyatspi.STATE_SENSITIVE)
 
 
+def find_role(node, role, depth=0):
+    if node is None or depth > 12:
+        return None
+    if node.getRole() == role:
+        return node
+    for index in range(node.childCount):
+        found = find_role(node.getChildAtIndex(index), role, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def key_binding(node):
+    action = fresh(node).queryAction()
+    return action.getKeyBinding(0) if action.nActions else ""
+
+
+def read_menus(pyatspi, app):
+    """The menu bar's menus as (name, key, entry names); separators have no name."""
+    bar = find_role(app, pyatspi.ROLE_MENU_BAR)
+    if bar is None:
+        raise CheckFailed("the window has no menu bar")
+    menus = []
+    for index in range(fresh(bar).childCount):
+        menu = bar.getChildAtIndex(index)
+        entries = []
+        popup = find_role(menu, pyatspi.ROLE_POPUP_MENU) or find_role(menu, pyatspi.ROLE_MENU)
+        for entry_index in range(popup.childCount if popup is not None else 0):
+            name = fresh(popup.getChildAtIndex(entry_index)).name
+            if name:
+                entries.append(name)
+        menus.append((fresh(menu).name, key_binding(menu), entries))
+    return menus
+
+
 def expected_digests(path):
     digests = {}
     for name, tool in RESULT_TOOLS.items():
@@ -214,6 +261,10 @@ def run_checks(program, sample):
             have = sorted(collect_controls(pyatspi, app))
             raise CheckFailed(f"controls missing; found {have}")
         log(f"window and controls found after {time.monotonic() - started:.1f} s")
+
+        menus = read_menus(pyatspi, app)
+        if menus != MENUS:
+            raise CheckFailed(f"the menus read {menus}, expected {MENUS}")
 
         # Browse is disabled while the job runs: enabled again means done.
         def results():

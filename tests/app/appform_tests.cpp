@@ -6,6 +6,7 @@
 #include <windows.h>
 #endif
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -128,6 +130,20 @@ QString pastedText() {
 // A file name that a label guessing rich text would show large, red and with
 // a picture.
 const QString kMarkupName = QStringLiteral("<font color=red size=+4>HUGE RED<img src=x.png>");
+
+// A menu entry's or a menu's caption as a screen reader reads it, and as it
+// is drawn: without the mark of its access key.
+QString accessibleCaption(const QAction* action) {
+    for (QObject* owner : action->associatedObjects()) {
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(owner);
+        for (int i = 0; menu && i < menu->childCount(); ++i) {
+            if (QAccessibleInterface* item = menu->child(i); item && item->object() == action) {
+                return item->text(QAccessible::Name);
+            }
+        }
+    }
+    return QStringLiteral("<not in any menu>");
+}
 
 // A click as the window system delivers it, so that a window blocked by a
 // modal dialog does not get it.
@@ -384,58 +400,134 @@ private slots:
         QCOMPARE(widget->accessibleName(), name);
     }
 
+    // The captions are compared as users and screen readers meet them: the
+    // access key's mark is not part of what they read.
     void menus_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("accessKey");
         QTest::addColumn<bool>("checked");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("hasIcon");
         QTest::newRow("Browse1") << "Browse1"
-                                 << "Browse..." << false << true << true;
+                                 << "Browse..."
+                                 << "B" << false << true << true;
         QTest::newRow("Exit1") << "Exit1"
-                               << "Exit" << false << true << true;
+                               << "Exit"
+                               << "X" << false << true << true;
         QTest::newRow("Copytoclipboard1") << "Copytoclipboard1"
-                                          << "Copy to clipboard" << false << true << true;
+                                          << "Copy to clipboard"
+                                          << "C" << false << true << true;
         QTest::newRow("Exporttofile1") << "Exporttofile1"
-                                       << "Export to file..." << false << true << true;
+                                       << "Export to file..."
+                                       << "E" << false << true << true;
         QTest::newRow("Lowercase1") << "Lowercase1"
-                                    << "Lowercase" << true << true << false;
+                                    << "Lowercase"
+                                    << "L" << true << true << false;
         QTest::newRow("Uppercase1") << "Uppercase1"
-                                    << "Uppercase" << false << true << false;
+                                    << "Uppercase"
+                                    << "U" << false << true << false;
         QTest::newRow("CRC321") << "CRC321"
-                                << "CRC-32" << true << true << false;
+                                << "CRC-32"
+                                << "C" << true << true << false;
         QTest::newRow("MD51") << "MD51"
-                              << "MD5" << true << true << false;
+                              << "MD5"
+                              << "M" << true << true << false;
         QTest::newRow("SHA11") << "SHA11"
-                               << "SHA-1" << true << true << false;
+                               << "SHA-1"
+                               << "1" << true << true << false;
         QTest::newRow("SHA2561") << "SHA2561"
-                                 << "SHA-256" << true << true << false;
+                                 << "SHA-256"
+                                 << "2" << true << true << false;
         QTest::newRow("SHA5121") << "SHA5121"
-                                 << "SHA-512" << true << true << false;
+                                 << "SHA-512"
+                                 << "5" << true << true << false;
         QTest::newRow("ResettoDefaults1") << "ResettoDefaults1"
-                                          << "Reset to Defaults" << false << true << false;
+                                          << "Reset to Defaults"
+                                          << "R" << false << true << false;
         QTest::newRow("Help2") << "Help2"
-                               << "Online Help" << false << true << true;
+                               << "Online Help"
+                               << "O" << false << true << true;
         QTest::newRow("UpdateNotifications1") << "UpdateNotifications1"
-                                              << "Update Notifications" << true << false << false;
+                                              << "Update Notifications"
+                                              << "N" << true << false << false;
         QTest::newRow("SendFeedback1") << "SendFeedback1"
-                                       << "Send Feedback..." << false << true << true;
+                                       << "Send Feedback..."
+                                       << "F" << false << true << true;
         QTest::newRow("About1") << "About1"
-                                << "About..." << false << true << true;
+                                << "About..."
+                                << "A" << false << true << true;
     }
 
     void menus() {
         QFETCH(QString, item);
         QFETCH(QString, caption);
+        QFETCH(QString, accessKey);
         QFETCH(bool, checked);
         QFETCH(bool, enabled);
         QFETCH(bool, hasIcon);
         QAction* a = action(item);
         QVERIFY(a);
-        QCOMPARE(a->text(), caption);
+        QCOMPARE(accessibleCaption(a), caption);
+        QCOMPARE(QKeySequence::mnemonic(a->text()),
+                 QKeySequence(QStringLiteral("Alt+") + accessKey));
         QCOMPARE(a->isChecked(), checked);
         QCOMPARE(a->isEnabled(), enabled);
         QCOMPARE(!a->icon().isNull(), hasIcon);
+    }
+
+    void menuBar_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("accessKey");
+        QTest::newRow("File1") << "File1"
+                               << "File"
+                               << "F";
+        QTest::newRow("Results1") << "Results1"
+                                  << "Results"
+                                  << "R";
+        QTest::newRow("Settings1") << "Settings1"
+                                   << "Settings"
+                                   << "S";
+        QTest::newRow("Help1") << "Help1"
+                               << "Help"
+                               << "H";
+    }
+
+    void menuBar() {
+        QFETCH(QString, menu);
+        QFETCH(QString, caption);
+        QFETCH(QString, accessKey);
+        const auto* found = form_->findChild<QMenu*>(menu);
+        QVERIFY(found);
+        QCOMPARE(accessibleCaption(found->menuAction()), caption);
+        QCOMPARE(QKeySequence::mnemonic(found->title()),
+                 QKeySequence(QStringLiteral("Alt+") + accessKey));
+    }
+
+    // Each key leads to one place: within the bar and within every menu.
+    void accessKeys_noTwoAlikeInOneMenu() {
+        auto* bar = form_->findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
+        QList<const QWidget*> menus{bar};
+        for (const QMenu* menu : form_->findChildren<QMenu*>()) {
+            if (menu->menuAction()->associatedObjects().contains(bar)) {
+                menus << menu;
+            }
+        }
+        QCOMPARE(menus.size(), 5);
+        for (const QWidget* menu : menus) {
+            QStringList keys;
+            for (const QAction* a : menu->actions()) {
+                if (a->isSeparator()) {
+                    continue;
+                }
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(a->text()));
+                QVERIFY2(!keys.contains(key.toString()),
+                         qPrintable(QStringLiteral("%1 in %2").arg(a->text(), menu->objectName())));
+                keys << key.toString();
+            }
+        }
     }
 
     void commandLine_data() {
