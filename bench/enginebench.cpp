@@ -13,6 +13,7 @@
 #include "engine/internal/evpdigest.h"
 #include "engine/internal/md5.h"
 #include "engine/internal/sha1.h"
+#include "engine/onepass.h"
 #include "engine/opensslloader.h"
 
 namespace {
@@ -79,7 +80,7 @@ void readSection(const BenchContext& c) {
         benchLine("read", fmt("bare read, %4zu KiB blocks: %.3f s  (%.2f GB/s)", block >> 10, s,
                               static_cast<double>(c.bigSize) / s / kGB));
     }
-    benchLine("read", fmt("the engine reads %zu KiB blocks", kHashReadBlockSize >> 10));
+    benchLine("read", fmt("the engine reads %zu KiB blocks", kPassBlockSize >> 10));
 }
 
 void evpSection(const BenchContext& c) {
@@ -87,8 +88,8 @@ void evpSection(const BenchContext& c) {
         benchLine("evp", "no crypto library: skipped");
         return;
     }
-    const auto chunk = firstBytes(c.bigFile, kHashReadBlockSize);
-    const double read = bareRead(c, kHashReadBlockSize);
+    const auto chunk = firstBytes(c.bigFile, kPassBlockSize);
+    const double read = bareRead(c, kPassBlockSize);
     struct Row {
         const char* name;
         Digest kind;
@@ -125,7 +126,7 @@ void crcSection(const BenchContext& c) {
                       : path == crc32::bestPath() ? " (best path, target >= 8)"
                                                   : ""));
     }
-    const double read = bareRead(c, kHashReadBlockSize);
+    const double read = bareRead(c, kPassBlockSize);
     TIdHashCRC32 crc;
     const double file = pass(c, crc);
     benchLine("crc", fmt("file pass %.3f s vs bare read %.3f s: %.2fx (target <= 1.2)", file, read,
@@ -137,7 +138,7 @@ void builtinSection(const BenchContext& c) {
         benchLine("builtin", "no crypto library: skipped");
         return;
     }
-    const auto chunk = firstBytes(c.bigFile, kHashReadBlockSize);
+    const auto chunk = firstBytes(c.bigFile, kPassBlockSize);
     const std::uint64_t total = std::min<std::uint64_t>(c.bigSize, std::uint64_t{512} << 20);
     const double md5Lib = rawEvp(c, Digest::MD5, chunk, total);
     const double md5Own = fromCache(

@@ -1,41 +1,26 @@
 #include "engine/idhash.h"
 
+#include <exception>
 #include <memory>
 
 #include "engine/hextext.h"
 #include "engine/internal/cryptolib.h"
 #include "engine/internal/md5.h"
-#include "engine/internal/runningdigest.h"
+#include "engine/onepass.h"
 
 namespace {
 
-// One buffer per digest, reused for every block of the file: big enough
-// that a read costs little next to the hashing, small enough to stay in the
-// CPU cache. Not a thread_local: one with a destructor makes MinGW's run-time
-// delete its thread-exit key when the program ends, which can deadlock with
-// a worker thread that is ending at that moment.
-constexpr std::size_t kReadBlock = kHashReadBlockSize;
-
-// Feeds the bytes from the position until a read yields none. Not bounded
-// by a size taken beforehand: pseudo-files report size 0 yet have content,
-// and whether the file changed meanwhile is for the caller to check.
-template <typename Feed>
-void consume(Stream& stream, Feed&& feed) {
-    const std::unique_ptr<unsigned char[]> buffer =
-        std::make_unique_for_overwrite<unsigned char[]>(kReadBlock);
-    for (;;) {
-        const std::size_t got = stream.read(buffer.get(), kReadBlock);
-        if (got == 0)
-            break;
-        feed(buffer.get(), got);
-    }
-}
-
-// A fresh digest of `which` over the bytes from the position on.
+// A fresh digest of `which` over the bytes from the position on, through the
+// one read the hash job runs, with this one digest selected.
 std::string hashStream(Digest which, Stream& stream) {
-    const std::unique_ptr<RunningDigest> digest = startDigest(which, cryptolib::resolved());
-    consume(stream, [&digest](const unsigned char* p, std::size_t n) { digest->update(p, n); });
-    return digest->finishHex();
+    DigestSelection selection{};
+    selection[digestIndex(which)] = true;
+    OnePassResult pass = hashInOneRead(stream, selection);
+    DigestOutcome& outcome = pass.outcomes[digestIndex(which)];
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    return std::move(outcome.text);
 }
 
 }  // namespace

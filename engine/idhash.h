@@ -34,16 +34,14 @@ public:
     using DigestError::DigestError;
 };
 
-// The size of the reads that feed every digest (one buffer for each digest call).
-inline constexpr std::size_t kHashReadBlockSize = 256 * 1024;
-
 class TIdHash {
 public:
     virtual ~TIdHash() = default;
     // Digests `stream` from its current position until a read yields no
     // bytes (its end as it is then, not a size taken beforehand) and returns
-    // the text. The position is left where reading stopped. Throws
-    // DigestError on a crypto-library failure; a read error propagates.
+    // the text: the hash job's one read (hashInOneRead) with this digest
+    // alone. The position is left where reading stopped. Throws DigestError
+    // on a crypto-library failure; a read error propagates.
     virtual std::string HashStreamAsHex(Stream& stream) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "engine/filestream.h"
+#include "engine/onepass.h"
 #include "tests/engine/testsupport.h"
 
 using namespace enginetest;
@@ -155,12 +156,10 @@ std::vector<Change> changes() {
     const std::string tail = randomBytes(5000, 32);
     return {
         {"shrunkToEmpty", [](const auto& p, const auto&) { std::filesystem::resize_file(p, 0); },
-         [](const auto& d) { return d.substr(0, kHashReadBlockSize); }},
+         [](const auto& d) { return d.substr(0, kPassBlockSize); }},
         {"shrunkInsideSecondBlock",
-         [](const auto& p, const auto&) {
-             std::filesystem::resize_file(p, kHashReadBlockSize + 1000);
-         },
-         [](const auto& d) { return d.substr(0, kHashReadBlockSize + 1000); }},
+         [](const auto& p, const auto&) { std::filesystem::resize_file(p, kPassBlockSize + 1000); },
+         [](const auto& d) { return d.substr(0, kPassBlockSize + 1000); }},
         {"grown",
          [tail](const auto& p, const auto&) {
              std::ofstream(p, std::ios::binary | std::ios::app) << tail;
@@ -180,7 +179,7 @@ class ChangedWhileRead : public testing::TestWithParam<Change> {};
 TEST_P(ChangedWhileRead, digestReadsToTheNewEndAndTheIdentityDiffers) {
     useNoLibrary();
     TempDir dir;
-    const std::string data = randomBytes(3 * kHashReadBlockSize, 30);
+    const std::string data = randomBytes(3 * kPassBlockSize, 30);
     const auto path = dir.write("changes.bin", data);
     for (Digest kind : {Digest::CRC32, Digest::MD5, Digest::SHA1}) {
         dir.write("changes.bin", data);
@@ -199,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedWhileRead, testing::ValuesIn(changes())
 
 TEST(FileStream, identityOfAnUnchangedFileStaysAfterReading) {
     TempDir dir;
-    FileStream file(dir.write("f", randomBytes(kHashReadBlockSize + 1, 33)));
+    FileStream file(dir.write("f", randomBytes(kPassBlockSize + 1, 33)));
     const FileIdentity atStart = file.identity();
-    EXPECT_EQ(atStart.size, static_cast<std::int64_t>(kHashReadBlockSize + 1));
+    EXPECT_EQ(atStart.size, static_cast<std::int64_t>(kPassBlockSize + 1));
     hashAs(Digest::CRC32, file);
     EXPECT_EQ(file.identity(), atStart);
 }
@@ -260,9 +259,8 @@ TEST(FileStream, readErrorThrowsWithTheSystemsReason) {
 TEST(FileStream, abortedReadsEndTheDigestWithoutError) {
     useNoLibrary();
     TempDir dir;
-    const std::string data = randomBytes(2 * kHashReadBlockSize, 31);
+    const std::string data = randomBytes(2 * kPassBlockSize, 31);
     FileStream file(dir.write("f", data));
     InterferingStream stream(file, [&file] { file.abortReads(); });
-    EXPECT_EQ(hashAs(Digest::SHA1, stream),
-              hashAs(Digest::SHA1, data.substr(0, kHashReadBlockSize)));
+    EXPECT_EQ(hashAs(Digest::SHA1, stream), hashAs(Digest::SHA1, data.substr(0, kPassBlockSize)));
 }

@@ -6,6 +6,7 @@
 
 #include "engine/filestream.h"
 #include "engine/memorystream.h"
+#include "engine/onepass.h"
 #include "tests/engine/testsupport.h"
 
 using namespace enginetest;
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(AllDigests, StreamPosition, testing::ValuesIn(allDigest
 TEST(ReadBlockBoundaries, fileDigestsMatchAcrossBlockEdges) {
     const bool haveLibrary = useSystemLibrary();
     TempDir dir;
-    const std::size_t b = kHashReadBlockSize;
+    const std::size_t b = kPassBlockSize;
     for (std::size_t size : {b - 1, b, b + 1, 2 * b - 1, 2 * b, 2 * b + 1}) {
         const std::string data = randomBytes(size, static_cast<std::uint32_t>(size));
         const auto path = dir.write("edge.bin", data);
