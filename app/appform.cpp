@@ -667,7 +667,7 @@ void TAppForm::Ekle(const std::filesystem::path& file) {
     Edit1->home(false);
     Edit7->setText(formatFileSize(fileSizeOrMinusOne(file)) + QStringLiteral(" bytes"));
     jobs_.removeAll(nullptr);
-    jobs_.append(new TCalculate(this, switches_, filename, file));
+    jobs_.append(new TCalculate(this, switches_, file));
 }
 
 void TAppForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -751,13 +751,11 @@ void TAppForm::Help2Click() {
 // Each command makes a fresh window; it frees itself when it closes.
 void TAppForm::About1Click() {
     auto* box = new TAboutBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     execModal(*box);
 }
 
 void TAppForm::SendFeedback1Click() {
     auto* form = new TFeedbackForm(this);
-    form->setAttribute(Qt::WA_DeleteOnClose);
     execModal(*form);
 }
 

@@ -49,9 +49,6 @@ public:
     // The report of all results (Results menu).
     QString GetHashResults() const;
 
-    // The settings store over "settings.ini" (SettingsIni).
-    AppSettings& settings() { return *settings_; }
-
     // The switches the hash jobs read, kept in step with the Settings menu.
     const std::shared_ptr<HashSwitches>& hashSwitches() const { return switches_; }
 

@@ -55,11 +55,8 @@ QString formatElapsedSeconds(std::uint32_t milliseconds) {
 }
 
 TCalculate::TCalculate(HashJobView* view, std::shared_ptr<const HashSwitches> switches,
-                       const QString& fileName, std::filesystem::path path)
-    : HangiDosya(fileName),
-      HangiDosyaPath(std::move(path)),
-      view_(view),
-      switches_(std::move(switches)) {
+                       std::filesystem::path path)
+    : HangiDosya(std::move(path)), view_(view), switches_(std::move(switches)) {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     start();
 }
@@ -134,7 +131,7 @@ QString TCalculate::hashTurn(Digest digest, FileStream& stream, const FileIdenti
     options.stop = &abandoned_;
     stream.seek(0);
     const OnePassResult pass = hashInOneRead(stream, only, options);
-    checkStillTheFile(stream, atStart, HangiDosyaPath);
+    checkStillTheFile(stream, atStart, HangiDosya);
     return outcomeText(pass.outcomes[digestIndex(digest)]);
 }
 
@@ -150,7 +147,7 @@ void TCalculate::CalculateNow() {
         // availability tests of the SHA-256 and SHA-512 turns.
         LoadOpenSSLLibrary();
 
-        FileStream stream(HangiDosyaPath);
+        FileStream stream(HangiDosya);
         {
             std::lock_guard lock(streamMutex_);
             stream_ = &stream;
@@ -179,7 +176,7 @@ void TCalculate::CalculateNow() {
         options.stop = &abandoned_;
         const OnePassResult pass = hashInOneRead(stream, selection, options);
         if (!pass.stopped) {
-            checkStillTheFile(stream, atStart, HangiDosyaPath);
+            checkStillTheFile(stream, atStart, HangiDosya);
         }
 
         for (const DigestFacts& facts : kDigests) {
@@ -201,7 +198,7 @@ void TCalculate::CalculateNow() {
         }
         // Once more at the end: the path may have been taken over while the
         // results were shown, and they would stand under its new file.
-        if (!stream.isNamedBy(HangiDosyaPath)) {
+        if (!stream.isNamedBy(HangiDosya)) {
             throw FileChangedError();
         }
     } catch (const FileChangedError& error) {

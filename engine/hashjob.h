@@ -65,15 +65,13 @@ class TCalculate final : public QThread {
 public:
     // Starts at once and deletes itself when done. Must be made on the UI
     // thread; `view` must stay valid until abandon() or the finish step.
-    // `fileName` is the name as the window shows it; `path` is the file as
-    // the system names it, which is what is opened (a name that is not valid
-    // UTF-8 has no faithful text).
+    // `path` is the file as the system names it, which is what is opened (a
+    // name that is not valid UTF-8 has no faithful text).
     TCalculate(HashJobView* view, std::shared_ptr<const HashSwitches> switches,
-               const QString& fileName, std::filesystem::path path);
+               std::filesystem::path path);
 
     // The file to hash, as the window took it.
-    const QString HangiDosya;
-    const std::filesystem::path HangiDosyaPath;
+    const std::filesystem::path HangiDosya;
 
     // UI thread only. Tells the job that its window is going away: no step
     // runs any more, a digest in progress ends at once, and this returns once

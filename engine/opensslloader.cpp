@@ -244,7 +244,8 @@ void setCryptoSearch(const CryptoSearch& search) {
     s.search = search;
 }
 
-const CryptoSearch& cryptoSearch() {
+// A copy: the search may change under the lock once it is released.
+CryptoSearch cryptoSearch() {
     CryptoState& s = state();
     std::lock_guard guard(s.lock);
     return s.search;

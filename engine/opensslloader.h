@@ -19,7 +19,7 @@ CryptoSearch defaultCryptoSearch();
 // folder (or at an empty one with systemSearch off) to make the library
 // missing or partial.
 void setCryptoSearch(const CryptoSearch& search);
-const CryptoSearch& cryptoSearch();
+CryptoSearch cryptoSearch();
 
 // Makes the library usable if it is not yet. True when it is loaded (before
 // or now); false when it is missing or unusable, which is no error.

@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     PrintingView view;
-    auto* job = new TCalculate(&view, std::make_shared<HashSwitches>(),
-                               QFile::decodeName(QByteArray(argv[1])), argv[1]);
+    auto* job = new TCalculate(&view, std::make_shared<HashSwitches>(), argv[1]);
     QObject::connect(job, &QObject::destroyed, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -144,8 +144,8 @@ private:
     // Runs a job to its end, and until it has freed itself.
     bool runJob(RecordingView& view, const QString& fileName,
                 std::shared_ptr<HashSwitches> switches = std::make_shared<HashSwitches>()) {
-        const QPointer<TCalculate> job(new TCalculate(&view, std::move(switches), fileName,
-                                                      QFile::encodeName(fileName).toStdString()));
+        const QPointer<TCalculate> job(
+            new TCalculate(&view, std::move(switches), QFile::encodeName(fileName).toStdString()));
         return QTest::qWaitFor([&] { return view.finished && job.isNull(); }, kJobTimeoutMs);
     }
 
@@ -371,7 +371,7 @@ private slots:
         options.afterBlock = [&bytesRead](std::uint64_t read) { bytesRead = read; };
         setJobPassOptions(options);
         RecordingView view;
-        const QPointer<TCalculate> job(new TCalculate(&view, std::make_shared<HashSwitches>(), file,
+        const QPointer<TCalculate> job(new TCalculate(&view, std::make_shared<HashSwitches>(),
                                                       QFile::encodeName(file).toStdString()));
         QVERIFY(QTest::qWaitFor([&] { return bytesRead >= (16u << 20); }, kJobTimeoutMs));
         QElapsedTimer clock;

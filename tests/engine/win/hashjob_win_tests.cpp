@@ -88,8 +88,8 @@ class HashJobWinTest : public QObject {
 
     // Runs a job to its end, and until it has freed itself.
     static bool runJob(RecordingView& view, const fs::path& file) {
-        const QPointer<TCalculate> job(new TCalculate(
-            &view, std::make_shared<HashSwitches>(), QString::fromStdWString(file.native()), file));
+        const QPointer<TCalculate> job(
+            new TCalculate(&view, std::make_shared<HashSwitches>(), file));
         return QTest::qWaitFor([&] { return view.finished && job.isNull(); }, kJobTimeoutMs);
     }
 
