@@ -27,6 +27,7 @@
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/messagebox.h"
+#include "ui/windowplacement.h"
 
 namespace {
 
@@ -34,10 +35,6 @@ const QColor kLime(0, 255, 0);
 const QSize kLogoSize(344, 105);
 const QSize kCatSize(320, 214);
 const QSize kIconSize(32, 32);
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QSize toDevice(QSize logical, qreal ratio) {
     return QSize(static_cast<int>(std::lround(logical.width() * ratio)),
@@ -89,10 +86,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     rain::rainChars = QStringLiteral("tol");
     StartRain();
     const AppIdentity& identity = appIdentity();
-    setWindowTitle(QStringLiteral("About %1").arg(fromUtf8(identity.AppProduct)));
+    setWindowTitle(QStringLiteral("About %1").arg(QString::fromStdString(identity.AppProduct)));
     Image1->setPixmap(applicationIcon().pixmap(kIconSize, devicePixelRatioF()));
-    Label2->setText(fromUtf8(identity.AppProduct) + QLatin1Char(' ') +
-                    fromUtf8(identity.AppVersion));
+    Label2->setText(QString::fromStdString(identity.AppProduct) + QLatin1Char(' ') +
+                    QString::fromStdString(identity.AppVersion));
     BitBtn1->setText(QStringLiteral("OK"));
     BitBtn2->setText(QStringLiteral("Info"));
     Credits1->setText(QStringLiteral("Acknowledgements..."));
@@ -101,10 +98,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     HighDPIImageYukle();
     PanelEgg->move((width() - PanelEgg->width()) / 2, (height() - PanelEgg->height()) / 2);
 
-    if (const QScreen* screen = this->screen()) {
-        const QRect frame = frameGeometry();
-        move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
-    }
+    centreOnScreen(*this, screen());
 }
 
 void TAboutBox::createControls() {
@@ -164,8 +158,8 @@ void TAboutBox::createControls() {
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->setAttribute(Qt::WA_NoMousePropagation);
     setColours(Label5, Qt::black, kLime);
-    Label5->setText(fromUtf8(webAddresses().host()));
-    Label5->setToolTip(fromUtf8(webAddresses().siteBase(false) + "/"));
+    Label5->setText(QString::fromStdString(webAddresses().host()));
+    Label5->setToolTip(QString::fromStdString(webAddresses().siteBase(false) + "/"));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -325,31 +319,15 @@ void TAboutBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool TAboutBox::FormMouseDown(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) {
-        return false;
-    }
-    const QPoint point = event->globalPosition().toPoint();
-    dragging = true;
-    dx = point.x();
-    dy = point.y();
-    return true;
+    return drag_.press(*event);
 }
 
 bool TAboutBox::FormMouseMove(QMouseEvent* event) {
-    if (!dragging) {
-        return false;
-    }
-    const QPoint point = event->globalPosition().toPoint();
-    move(x() + point.x() - dx, y() + point.y() - dy);
-    dx = point.x();
-    dy = point.y();
-    return true;
+    return drag_.move(*this, *event);
 }
 
 bool TAboutBox::FormMouseUp(QMouseEvent*) {
-    const bool was = dragging;
-    dragging = false;
-    return was;
+    return drag_.release();
 }
 
 // ---- rain -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "about/matrixrain.h"
+#include "ui/windowdrag.h"
 
 class QAction;
 class QFrame;
@@ -77,7 +78,5 @@ private:
     MatrixRain rain_;
     qreal canvasRatio_ = 1.0;
     bool shown_ = false;
-    bool dragging = false;
-    int dx = 0;
-    int dy = 0;
+    WindowDrag drag_;
 };

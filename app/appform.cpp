@@ -51,6 +51,7 @@
 #include "ui/modaldialog.h"
 #include "ui/pixelgrid.h"
 #include "ui/taskbarprogress.h"
+#include "ui/windowplacement.h"
 #include "update/newver.h"
 #include "update/updatecheck.h"
 
@@ -518,9 +519,7 @@ void TAppForm::buildMenus() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kClientWidth, kClientHeight + bar->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this, nullptr);
 }
 
 void TAppForm::FormCreate() {

@@ -21,6 +21,7 @@
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/messagebox.h"
+#include "ui/windowplacement.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ TFeedbackForm::TFeedbackForm(QWidget* parent) : QDialog(parent) {
     setFixedSize(kClientWidth, kClientHeight);
     buildControls();
 
-    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this, parent ? parent->screen() : nullptr);
     FormCreate();
 }
 

@@ -20,10 +20,6 @@
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString className(const std::exception& error) {
     const char* mangled = typeid(error).name();
     int status = 0;
@@ -78,8 +74,8 @@ void TChecker::Execute() {
     failures.ClearCheckErrors();
 
     const AppIdentity& identity = appIdentity();
-    const QString appTitle = qs(identity.AppTitle);
-    const QString appVersion = qs(identity.AppVersion);
+    const QString appTitle = QString::fromStdString(identity.AppTitle);
+    const QString appVersion = QString::fromStdString(identity.AppVersion);
     const QString today = options_.today();
 
     QString subkey;

@@ -9,14 +9,6 @@
 #include "update/guardedstore.h"
 #include "update/scramble.h"
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
-
 StoredState readStoredState(GuardedStore& store, const QString& appVersion) {
     StoredState state;
     state.lastDate = store.readString("LastUpdateCheck");
@@ -36,11 +28,12 @@ StoredState readStoredState(GuardedStore& store, const QString& appVersion) {
 }
 
 QStringList checkFields(const CheckRequest& request, CheckFailureRecord& failures) {
-    QStringList fields{QStringLiteral("cmd=check"), QStringLiteral("appname=") + request.appTitle,
-                       QStringLiteral("version=") + request.appVersion,
-                       QStringLiteral("os=") + qs(OperatingSystemDescription())};
+    QStringList fields{
+        QStringLiteral("cmd=check"), QStringLiteral("appname=") + request.appTitle,
+        QStringLiteral("version=") + request.appVersion,
+        QStringLiteral("os=") + QString::fromStdString(OperatingSystemDescription())};
     try {
-        fields << QStringLiteral("local=") + qs(LocaleName2());
+        fields << QStringLiteral("local=") + QString::fromStdString(LocaleName2());
     } catch (...) {
         failures.AddCheckError(QStringLiteral("Error: LocaleName2 problem!"));
     }
@@ -55,7 +48,7 @@ QStringList checkFields(const CheckRequest& request, CheckFailureRecord& failure
 
 ServerAnswer askServer(const QStringList& fields, int timeoutMs, CheckFailureRecord& failures) {
     const SecureFirstAnswer answer =
-        postSecureFirst(qs(webAddresses().updateAddress()), fields, timeoutMs);
+        postSecureFirst(QString::fromStdString(webAddresses().updateAddress()), fields, timeoutMs);
     if (answer.secureError) {
         failures.AddCheckError(QStringLiteral("HTTPS Response:\r") + *answer.secureError);
     }

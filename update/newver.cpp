@@ -287,22 +287,13 @@ void TNewVer::FormMouseDown(QMouseEvent* event) {
         windowHandle()->startSystemMove()) {
         return;
     }
-    const QPoint screen = event->globalPosition().toPoint();
-    dx = screen.x();
-    dy = screen.y();
-    dragging = true;
+    drag.press(*event);
 }
 
 void TNewVer::FormMouseMove(QMouseEvent* event) {
-    if (!dragging) {
-        return;
-    }
-    const QPoint screen = event->globalPosition().toPoint();
-    move(x() + screen.x() - dx, y() + screen.y() - dy);
-    dx = screen.x();
-    dy = screen.y();
+    drag.move(*this, *event);
 }
 
 void TNewVer::FormMouseUp(QMouseEvent*) {
-    dragging = false;
+    drag.release();
 }

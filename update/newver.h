@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/windowdrag.h"
+
 class QFrame;
 class QLabel;
 class QMouseEvent;
@@ -44,9 +46,8 @@ public:
     void Label2Click();
     void Button1Click();
 
-    bool dragging = false;
-    int dx = 0;
-    int dy = 0;
+    // The drag under way (dragging, dx, dy), public for the tests.
+    WindowDrag drag;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -133,7 +133,7 @@ private slots:
     void countdown_closesAfterElevenTicksEvenWhileDragging() {
         TNewVer* notice = makeNotice();
         showNotice(notice);
-        notice->dragging = true;
+        notice->drag.dragging = true;
         for (int tick = 1; tick <= 10; ++tick) {
             notice->TimerCloseTimer();
         }
@@ -251,7 +251,7 @@ private slots:
         sendMouse(target, QEvent::MouseButtonRelease, mouseButton, local, start + QPoint(40, 25));
         QCOMPARE(notice->pos(), moves ? before + QPoint(40, 25) : before);
         QCOMPARE(notice->size(), QSize(320, 68));
-        QVERIFY(!notice->dragging);
+        QVERIFY(!notice->drag.dragging);
         // Moves after the button is up do nothing.
         sendMouse(notice, QEvent::MouseMove, Qt::NoButton, local, start + QPoint(90, 90));
         QCOMPARE(notice->pos(), moves ? before + QPoint(40, 25) : before);
