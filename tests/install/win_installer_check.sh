@@ -127,14 +127,13 @@ case "$unsigned_check" in
 esac
 
 # --- the prefix --------------------------------------------------------------
-"$wine" wineboot --init >/dev/null 2>&1
-"$wineserver" -w
+"$source/scripts/wine-prefix" "$WINEPREFIX"
 drive_c="$WINEPREFIX/drive_c"
 # Wine names the profile after the Unix user.
 profile="$(find "$drive_c/users" -mindepth 1 -maxdepth 1 ! -name Public -print -quit)"
 user_name="$(basename "$profile")"
 appdata="$profile/AppData/Roaming"
-version="$(sed -n 's/^project(Pendrel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
+version="$("$source/scripts/version")"
 
 reg_value() { # KEY NAME -> the value's data, empty when absent
     "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |

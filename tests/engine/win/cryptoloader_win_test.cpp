@@ -204,7 +204,6 @@ TEST_F(WinCryptoLoader, filesPlacedBetweenLoadsTakeEffectAtTheNextLoad) {
     EXPECT_EQ(hashAs(Digest::SHA256, "abc"), fakeAbc("32", 32));
 }
 
-#ifdef PENDREL_SHIPPED_CRYPTO_DLLS
 // What ships beside pendrel.exe is of OpenSSL's 3.5 series, which upstream
 // supports for years to come (3.0's support has ended).
 TEST_F(WinCryptoLoader, shippedLibraryIsOfTheSupportedSeries) {
@@ -227,4 +226,4 @@ TEST_F(WinCryptoLoader, shippedLibraryIsOfTheSupportedSeries) {
     EXPECT_EQ(hashAs(Digest::SHA256, "abc"),
               "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
 }
-#endif
+
