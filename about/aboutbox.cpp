@@ -85,7 +85,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     rain::rainChars = QStringLiteral("tol");
     StartRain();
-    const AppIdentity& identity = appIdentity();
+    const platform::AppIdentity& identity = platform::appIdentity();
     setWindowTitle(QStringLiteral("About %1").arg(QString::fromStdString(identity.AppProduct)));
     Image1->setPixmap(applicationIcon().pixmap(kIconSize, devicePixelRatioF()));
     Label2->setText(QString::fromStdString(identity.AppProduct) + QLatin1Char(' ') +
@@ -158,8 +158,8 @@ void TAboutBox::createControls() {
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->setAttribute(Qt::WA_NoMousePropagation);
     setColours(Label5, Qt::black, kLime);
-    Label5->setText(QString::fromStdString(webAddresses().host()));
-    Label5->setToolTip(QString::fromStdString(webAddresses().siteBase(false) + "/"));
+    Label5->setText(QString::fromStdString(platform::webAddresses().host()));
+    Label5->setToolTip(QString::fromStdString(platform::webAddresses().siteBase(false) + "/"));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -213,15 +213,16 @@ void TAboutBox::FormAfterMonitorDpiChanged() {
 // ---- links ------------------------------------------------------------------
 
 void TAboutBox::Label5Click() {
-    platform::openAddress(webAddresses().siteBase(false) + "/");
+    platform::openAddress(platform::webAddresses().siteBase(false) + "/");
 }
 
 void TAboutBox::Credits1Click() {
-    platform::openAddress(webAddresses().siteBase(true) + "/blog/credits-and-acknowledgements/");
+    platform::openAddress(platform::webAddresses().siteBase(true) +
+                          "/blog/credits-and-acknowledgements/");
 }
 
 void TAboutBox::Howtouninstall1Click() {
-    platform::openAddress(webAddresses().siteBase(false) +
+    platform::openAddress(platform::webAddresses().siteBase(false) +
                           "/blog/how-to-uninstall-tolvane-software/");
 }
 

@@ -524,12 +524,14 @@ void TAppForm::buildMenus() {
 
 void TAppForm::FormCreate() {
     const std::filesystem::path self = platform::executablePath();
-    setAppIdentity(makeAppIdentity(ReadEXEVersionData(self), ReadFixedFileVersion(self)));
-    setWindowTitle(QString::fromStdString(appIdentity().AppTitle));
+    platform::setAppIdentity(platform::makeAppIdentity(platform::ReadEXEVersionData(self),
+                                                       platform::ReadFixedFileVersion(self)));
+    setWindowTitle(QString::fromStdString(platform::appIdentity().AppTitle));
 
     if (settingsFolder_.empty()) {
-        settingsFolder_ = AppSettings::locateFolder(
-            platform::executableDir(), appIdentity().AppCompany, appIdentity().AppProduct);
+        settingsFolder_ =
+            AppSettings::locateFolder(platform::executableDir(), platform::appIdentity().AppCompany,
+                                      platform::appIdentity().AppProduct);
     }
     settings_ = std::make_unique<AppSettings>(settingsFolder_);
     applySettings();
@@ -744,7 +746,8 @@ void TAppForm::copyText(const QString& text) {
 }
 
 void TAppForm::Help2Click() {
-    platform::openAddress(webAddresses().onlineHelp(helpPageName(appIdentity().AppProduct)));
+    platform::openAddress(
+        platform::webAddresses().onlineHelp(helpPageName(platform::appIdentity().AppProduct)));
 }
 
 // Each command makes a fresh window; it frees itself when it closes.

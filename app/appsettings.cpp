@@ -12,12 +12,12 @@ constexpr const char* kCaseKey = "Case";
 std::filesystem::path AppSettings::locateFolder(const std::filesystem::path& exeDir,
                                                 const std::string& company,
                                                 const std::string& product) {
-    return ChooseSettingsFolder(exeDir, company, product);
+    return platform::ChooseSettingsFolder(exeDir, company, product);
 }
 
 AppSettings::AppSettings(std::filesystem::path folder)
     : folder_(std::move(folder)), ini_(folder_ / "settings.ini") {
-    removeStaleTemporaryFiles(folder_);
+    platform::removeStaleTemporaryFiles(folder_);
     ini_.load();
 }
 

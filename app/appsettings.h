@@ -49,5 +49,5 @@ private:
     void store(std::string_view key, const char* value);
 
     std::filesystem::path folder_;
-    IniFile ini_;
+    platform::IniFile ini_;
 };

@@ -70,7 +70,7 @@ void noDisplayHandler(QtMsgType type, const QMessageLogContext& context, const Q
         const QByteArray line =
             QStringLiteral("pendrel: cannot open the display (%1)\n").arg(what).toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        EndProcessNow(1);
+        platform::EndProcessNow(1);
     }
     qtHandler(type, context, message);
 }

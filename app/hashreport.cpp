@@ -50,6 +50,7 @@ void exportHashReport(const QString& fileName, const QString& report) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    writeFileAtomically(nativeFileName(fileName),
-                        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    platform::writeFileAtomically(
+        nativeFileName(fileName),
+        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     platform::restrictLibrarySearch();
     // Held for the life of the process and never tested; where the OS has no
     // named mutex (POSIX) the call does nothing.
-    CreateNamedMutex("TOLVANE_Pendrel");
+    platform::CreateNamedMutex("TOLVANE_Pendrel");
     // Taken before QApplication removes its own options from argv.
     const CommandLineArguments arguments = platform::processArguments(argc, argv);
     const std::unique_ptr<QApplication> app = startGuiApplication(argc, argv);
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     // it can crash, and waiting for it keeps a closed program alive. The
     // program does not wait for it, so end here without the tear-down.
     if (TChecker::checkRunning()) {
-        EndProcessNow(result);
+        platform::EndProcessNow(result);
     }
     return result;
 }

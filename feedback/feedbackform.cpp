@@ -163,7 +163,8 @@ void TFeedbackForm::buildControls() {
 }
 
 void TFeedbackForm::FormCreate() {
-    setWindowTitle(QString::fromStdString(appIdentity().AppProduct) + QStringLiteral(" feedback"));
+    setWindowTitle(QString::fromStdString(platform::appIdentity().AppProduct) +
+                   QStringLiteral(" feedback"));
 }
 
 FeedbackChoice TFeedbackForm::shownChoice() const {

@@ -28,7 +28,7 @@ QString feedbackText(FeedbackChoice choice, const QString& memoText) {
 
 QStringList feedbackFields(FeedbackChoice choice, const QString& memoText,
                            const QString& emailText) {
-    const AppIdentity& id = appIdentity();
+    const platform::AppIdentity& id = platform::appIdentity();
     QStringList fields{
         QStringLiteral("cmd=feedback"),
         QStringLiteral("appname=") + QString::fromStdString(id.AppTitle),
@@ -45,8 +45,8 @@ QStringList feedbackFields(FeedbackChoice choice, const QString& memoText,
 QString postFeedback(const QStringList& fields, int timeoutMs) {
     // A failed secure attempt that got no answer falls back to plain HTTP,
     // which then sends the text and e-mail in clear.
-    return postSecureFirst(QString::fromStdString(webAddresses().feedbackAddress()), fields,
-                           timeoutMs)
+    return postSecureFirst(QString::fromStdString(platform::webAddresses().feedbackAddress()),
+                           fields, timeoutMs)
         .body;
 }
 

@@ -32,7 +32,7 @@
 namespace {
 
 // The update state of one input, in memory.
-class ThrowAwayStore : public UpdateStateStore {
+class ThrowAwayStore : public platform::UpdateStateStore {
 public:
     explicit ThrowAwayStore(bool failWrites) : failWrites_(failWrites) {}
 

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path file = scratch.file();
     writeBytes(file, fileBytes);
 
-    IniFile first(file);
+    platform::IniFile first(file);
     first.load();
     if (setsValue) {
         first.writeString(section, key, value);
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = first.serialize();
     writeBytes(file, written);
 
-    IniFile second(file);
+    platform::IniFile second(file);
     second.load();
     if (!setsValue || representable(section, key, value)) {
         FUZZ_CHECK(second.serialize() == written);
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A name the dialect cannot carry changes once, on its first save; from
     // then on the file stays as it is.
     writeBytes(file, second.serialize());
-    IniFile third(file);
+    platform::IniFile third(file);
     third.load();
     FUZZ_CHECK(third.serialize() == second.serialize());
     return 0;

@@ -60,7 +60,7 @@ bool hasNoControlCharacters(const QString& address) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzztext::silenceQtMessages();
-    webAddresses().setHost("www.tolvane.example");
+    platform::webAddresses().setHost("www.tolvane.example");
     return 0;
 }
 

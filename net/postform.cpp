@@ -54,7 +54,7 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
 }
 
 QString userAgent() {
-    const AppIdentity& identity = appIdentity();
+    const platform::AppIdentity& identity = platform::appIdentity();
     return QStringLiteral("%1/%2").arg(QString::fromStdString(identity.AppProduct),
                                        QString::fromStdString(identity.AppVersion));
 }

@@ -4,6 +4,8 @@
 
 #include "pendrel/buildinfo.h"
 
+namespace platform {
+
 namespace {
 
 AppIdentity builtInIdentity() {
@@ -40,3 +42,5 @@ const AppIdentity& appIdentity() {
 void setAppIdentity(const AppIdentity& value) {
     identity() = value;
 }
+
+}  // namespace platform

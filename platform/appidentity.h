@@ -6,6 +6,8 @@
 
 #include "platform/versiondata.h"
 
+namespace platform {
+
 struct AppIdentity {
     std::string AppCompany;  // CompanyName of the version data
     std::string AppProduct;  // ProductName of the version data
@@ -23,3 +25,5 @@ const AppIdentity& appIdentity();
 // Called once by the main window before any worker starts (tests may call it
 // again between cases). Not thread-safe against concurrent readers.
 void setAppIdentity(const AppIdentity& identity);
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+namespace platform {
+
 // Writes `bytes` to `target` through a temporary file in the same folder and
 // a rename over the target, keeping what the user set on the old file: a
 // read-only target is refused and left as it is; a symbolic link is followed
@@ -31,3 +33,5 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 // seconds: the moment between a writer's close and its rename). Failures
 // are ignored.
 void removeStaleTemporaryFiles(const std::filesystem::path& folder);
+
+}  // namespace platform

@@ -22,8 +22,6 @@ std::filesystem::path userConfigFolder();
 // folder that lets the user write is a portable copy's.
 bool isSystemProgramFolder(const std::filesystem::path& dir);
 
-}  // namespace platform
-
 // True when a new file "chk.tmp" can be created in `dir` (create-new,
 // temporary, deleted at once). An existing "chk.tmp" answers false.
 bool IsDirWritable(const std::filesystem::path& dir);
@@ -35,3 +33,5 @@ bool IsDirWritable(const std::filesystem::path& dir);
 // a path separator.
 std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
                                            const std::string& company, const std::string& product);
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/atomicfile.h"
 #include "platform/smallfile.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
@@ -179,3 +181,5 @@ std::string IniFile::serialize() const {
 void IniFile::save() const {
     writeFileAtomically(path_, serialize());
 }
+
+}  // namespace platform

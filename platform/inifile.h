@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace platform {
+
 // Far above any file the program writes itself; a larger one is taken for
 // something that isn't ours and read as missing.
 constexpr std::size_t kMaxIniFileBytes = 1024 * 1024;
@@ -79,3 +81,5 @@ private:
     };
     std::unordered_map<std::string, std::size_t, NameHash, SameName> sectionIndex_;
 };
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include "platform/folders.h"
 #include "platform/utf8path.h"
 
+namespace platform {
+
 std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
                                            const std::string& company, const std::string& product) {
     if (!platform::isSystemProgramFolder(exeDir) && IsDirWritable(exeDir)) {
@@ -22,3 +24,5 @@ std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& exeDir,
     std::filesystem::create_directories(productDir, ignored);
     return productDir / "";
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 // The machine's own identifier.
 struct MachineId {
     std::string value;  // as the system holds it; empty when absent
@@ -35,8 +37,6 @@ std::string LocaleName2();
 // (bookworm) (Version 6.1.0-18-amd64, Build #1 SMP PREEMPT_DYNAMIC Debian
 // 6.1.76-1 (2024-02-01), 64-bit Edition)".
 std::string OperatingSystemDescription();
-
-namespace platform {
 
 // The pieces of the answers above, separately testable.
 std::string describeOperatingSystem(std::string_view name, std::string_view version,

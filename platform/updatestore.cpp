@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace platform {
+
 int UpdateStateStore::readInteger(const std::string& name, int fallback) {
     std::string text;
     if (!readString(name, text)) {
@@ -23,3 +25,5 @@ int UpdateStateStore::readInteger(const std::string& name, int fallback) {
 void UpdateStateStore::writeInteger(const std::string& name, int value) {
     writeString(name, std::to_string(value));
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+
 class UpdateStateStore {
 public:
     virtual ~UpdateStateStore() = default;
@@ -25,3 +27,5 @@ public:
 // Opens the store for `subkey`, creating it when missing. Throws
 // std::runtime_error when it can't be created or opened.
 std::unique_ptr<UpdateStateStore> openUpdateStateStore(const std::string& subkey);
+
+}  // namespace platform

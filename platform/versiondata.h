@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+namespace platform {
+
 // The twelve strings of a version resource, in the resource's order. A field
 // stays empty when the resource lacks that string.
 struct TEXEVersionData {
@@ -39,3 +41,5 @@ TEXEVersionData ReadEXEVersionData(const std::filesystem::path& file);
 // The fixed file version of `file` (Windows: VS_FIXEDFILEINFO; elsewhere the
 // built-in version). Throws std::system_error on failure.
 FixedFileVersion ReadFixedFileVersion(const std::filesystem::path& file);
+
+}  // namespace platform

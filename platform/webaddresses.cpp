@@ -2,6 +2,8 @@
 
 #include "pendrel/buildinfo.h"
 
+namespace platform {
+
 WebAddresses& webAddresses() {
     static WebAddresses addresses = [] {
         WebAddresses a;
@@ -10,3 +12,5 @@ WebAddresses& webAddresses() {
     }();
     return addresses;
 }
+
+}  // namespace platform

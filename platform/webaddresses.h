@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace platform {
+
 class WebAddresses {
 public:
     const std::string& host() const { return host_; }
@@ -27,3 +29,5 @@ private:
 
 // The program-wide addresses object.
 WebAddresses& webAddresses();
+
+}  // namespace platform

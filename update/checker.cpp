@@ -73,7 +73,7 @@ void TChecker::Execute() {
     CheckFailureRecord& failures = result.failures;
     failures.ClearCheckErrors();
 
-    const AppIdentity& identity = appIdentity();
+    const platform::AppIdentity& identity = platform::appIdentity();
     const QString appTitle = QString::fromStdString(identity.AppTitle);
     const QString appVersion = QString::fromStdString(identity.AppVersion);
     const QString today = options_.today();
@@ -91,7 +91,7 @@ void TChecker::Execute() {
         failures.AddCheckError(QStringLiteral("Error: GUID generate problem!"));
     }
     try {
-        result.store = openUpdateStateStore(subkey.toStdString());
+        result.store = platform::openUpdateStateStore(subkey.toStdString());
     } catch (...) {
         result.store.reset();
         failures.AddCheckError(QStringLiteral("Error: Registry open problem!"));

@@ -31,5 +31,5 @@ struct CheckResult {
     CheckFailureRecord failures;
     // Opened by the worker and kept for the menu command; null when it could
     // not be opened.
-    std::unique_ptr<UpdateStateStore> store;
+    std::unique_ptr<platform::UpdateStateStore> store;
 };

@@ -31,9 +31,9 @@ QStringList checkFields(const CheckRequest& request, CheckFailureRecord& failure
     QStringList fields{
         QStringLiteral("cmd=check"), QStringLiteral("appname=") + request.appTitle,
         QStringLiteral("version=") + request.appVersion,
-        QStringLiteral("os=") + QString::fromStdString(OperatingSystemDescription())};
+        QStringLiteral("os=") + QString::fromStdString(platform::OperatingSystemDescription())};
     try {
-        fields << QStringLiteral("local=") + QString::fromStdString(LocaleName2());
+        fields << QStringLiteral("local=") + QString::fromStdString(platform::LocaleName2());
     } catch (...) {
         failures.AddCheckError(QStringLiteral("Error: LocaleName2 problem!"));
     }
@@ -47,8 +47,8 @@ QStringList checkFields(const CheckRequest& request, CheckFailureRecord& failure
 }
 
 ServerAnswer askServer(const QStringList& fields, int timeoutMs, CheckFailureRecord& failures) {
-    const SecureFirstAnswer answer =
-        postSecureFirst(QString::fromStdString(webAddresses().updateAddress()), fields, timeoutMs);
+    const SecureFirstAnswer answer = postSecureFirst(
+        QString::fromStdString(platform::webAddresses().updateAddress()), fields, timeoutMs);
     if (answer.secureError) {
         failures.AddCheckError(QStringLiteral("HTTPS Response:\r") + *answer.secureError);
     }

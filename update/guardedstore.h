@@ -5,13 +5,15 @@
 
 #include <QString>
 
+namespace platform {
 class UpdateStateStore;
+}  // namespace platform
 
 class GuardedStore {
 public:
     // `store` may be null (it could not be opened): every read then gives the
     // default and every write is dropped.
-    explicit GuardedStore(UpdateStateStore* store) : store_(store) {}
+    explicit GuardedStore(platform::UpdateStateStore* store) : store_(store) {}
 
     QString readString(const char* name);
     int readInteger(const char* name, int fallback);
@@ -19,5 +21,5 @@ public:
     void writeInteger(const char* name, int value);
 
 private:
-    UpdateStateStore* store_;
+    platform::UpdateStateStore* store_;
 };

@@ -20,7 +20,7 @@ bool isHexId(const QByteArray& text) {
 
 }  // namespace
 
-QString machineGuidField(const MachineId& id) {
+QString machineGuidField(const platform::MachineId& id) {
     const QByteArray text = QByteArray::fromStdString(id.value);
     if (!id.confidential || text.isEmpty()) {
         return QString::fromStdString(id.value);
@@ -35,5 +35,5 @@ QString machineGuidField(const MachineId& id) {
 }
 
 QString ReadMachineGuid() {
-    return machineGuidField(readMachineId());
+    return machineGuidField(platform::readMachineId());
 }

@@ -3,7 +3,9 @@
 
 #include <QString>
 
+namespace platform {
 struct MachineId;
+}  // namespace platform
 
 // The machine id as the field carries it: as the system holds it where it is
 // meant to be shared (Windows "MachineGuid", which the maker's server knows),
@@ -14,7 +16,7 @@ struct MachineId;
 // itself; the same value as `systemd-id128 machine-id --app-specific=` with
 // that application id). An id that is not 32 hexadecimal digits keys the hash
 // by its text. Empty for an empty id.
-QString machineGuidField(const MachineId& id);
+QString machineGuidField(const platform::MachineId& id);
 
 // machineGuidField of this machine's id.
 QString ReadMachineGuid();

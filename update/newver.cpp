@@ -158,8 +158,8 @@ void TNewVer::FormCreate() {
     move(area.x() + area.width() - clientWidth - 5, area.y() + 5);
     Label1->setText(QStringLiteral("UPDATE AVAILABLE"));
     const QString linkLine = QStringLiteral("Click to download") + QLatin1Char(' ') +
-                             QString::fromStdString(appIdentity().AppProduct) + QLatin1Char(' ') +
-                             latestVersion_;
+                             QString::fromStdString(platform::appIdentity().AppProduct) +
+                             QLatin1Char(' ') + latestVersion_;
     // Lays the hidden notice out at its full size now: a hidden panel would
     // lay out its own children only once shown.
     for (QLayout* laidOut : {layout(), Panel1->layout(), Panel2->layout()}) {
@@ -179,7 +179,7 @@ QString TNewVer::linkAddress(const QString& downloadUrl) {
     // The address comes from the network: only a web URL of sane length is
     // handed to the desktop, never a path or another scheme.
     if (downloadUrl.toUtf8().size() > maxLinkBytes) {
-        return QString::fromStdString(webAddresses().siteBase(true));
+        return QString::fromStdString(platform::webAddresses().siteBase(true));
     }
     const QUrl url(downloadUrl, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -187,7 +187,7 @@ QString TNewVer::linkAddress(const QString& downloadUrl) {
         !url.host().isEmpty()) {
         return downloadUrl;
     }
-    return QString::fromStdString(webAddresses().siteBase(true));
+    return QString::fromStdString(platform::webAddresses().siteBase(true));
 }
 
 void TNewVer::animateGeometry(const QRect& from, const QRect& to, bool closeAtEnd) {

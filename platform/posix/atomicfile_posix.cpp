@@ -13,6 +13,8 @@
 #include "platform/atomicfile.h"
 #include "platform/temporaryname.h"
 
+namespace platform {
+
 namespace {
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& target,
@@ -278,3 +280,5 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
     }
     ::closedir(dir);
 }
+
+}  // namespace platform

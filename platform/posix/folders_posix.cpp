@@ -45,8 +45,6 @@ bool isSystemProgramFolder(const std::filesystem::path& dir) {
     return part != real.end() && *part == "/" && ++part != real.end() && *part == "usr";
 }
 
-}  // namespace platform
-
 bool IsDirWritable(const std::filesystem::path& dir) {
     const std::filesystem::path probe = dir / "chk.tmp";
     const int fd = open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -57,3 +55,5 @@ bool IsDirWritable(const std::filesystem::path& dir) {
     unlink(probe.c_str());
     return true;
 }
+
+}  // namespace platform

@@ -4,7 +4,11 @@
 
 #include <cstdio>
 
+namespace platform {
+
 void EndProcessNow(int exitCode) {
     std::fflush(nullptr);
     ::_exit(exitCode);
 }
+
+}  // namespace platform

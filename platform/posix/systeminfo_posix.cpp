@@ -7,6 +7,8 @@
 
 #include "platform/systeminfo.h"
 
+namespace platform {
+
 namespace {
 
 std::string readSmallFile(const char* path) {
@@ -56,3 +58,5 @@ std::string OperatingSystemDescription() {
     const bool is64Bit = machine.find("64") != std::string_view::npos || machine == "s390x";
     return platform::describeOperatingSystem(name, system.release, system.version, is64Bit);
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include "platform/updatestore.h"
 #include "platform/utf8path.h"
 
+namespace platform {
+
 namespace {
 
 constexpr const char* sectionName = "Settings";
@@ -58,3 +60,5 @@ std::unique_ptr<UpdateStateStore> openUpdateStateStore(const std::string& subkey
     }
     return std::make_unique<IniUpdateStateStore>(file);
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 
 #include "pendrel/buildinfo.h"
 
+namespace platform {
+
 TEXEVersionData ReadEXEVersionData(const std::filesystem::path&) {
     TEXEVersionData data;
     data.CompanyName = PENDREL_COMPANY;
@@ -20,3 +22,5 @@ FixedFileVersion ReadFixedFileVersion(const std::filesystem::path&) {
     return {PENDREL_VERSION_MAJOR, PENDREL_VERSION_MINOR, PENDREL_VERSION_PATCH,
             PENDREL_VERSION_TWEAK};
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include "platform/utf8path.h"
 #include "platform/win/winstrings.h"
 
+namespace platform {
+
 namespace {
 
 // The path as Windows spells it (backslashes, also where the caller built
@@ -276,3 +278,5 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
+
+}  // namespace platform

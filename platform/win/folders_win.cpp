@@ -44,8 +44,6 @@ bool isSystemProgramFolder(const std::filesystem::path&) {
     return false;
 }
 
-}  // namespace platform
-
 bool IsDirWritable(const std::filesystem::path& dir) {
     const std::wstring probe = platform::win::longPath(dir.native() + L"\\chk.tmp");
     HANDLE file = CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -56,3 +54,5 @@ bool IsDirWritable(const std::filesystem::path& dir) {
     CloseHandle(file);
     return true;
 }
+
+}  // namespace platform

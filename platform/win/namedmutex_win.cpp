@@ -3,6 +3,8 @@
 #include "platform/namedmutex.h"
 #include "platform/win/winstrings.h"
 
+namespace platform {
+
 void CreateNamedMutex(const std::string& name) {
     // The handle is kept on purpose until the process ends; an existing
     // mutex of that name is no error.
@@ -12,3 +14,5 @@ void CreateNamedMutex(const std::string& name) {
         held = created;
     }
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace platform {
+
 void EndProcessNow(int exitCode) {
     std::fflush(nullptr);
     // Renders every format of the data object the program put on the
@@ -20,3 +22,5 @@ void EndProcessNow(int exitCode) {
         Sleep(INFINITE);
     }
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/systeminfo.h"
 #include "platform/win/winstrings.h"
 
+namespace platform {
+
 namespace {
 
 std::string localeInfo(LCID locale, LCTYPE type) {
@@ -86,3 +88,5 @@ std::string OperatingSystemDescription() {
         name, std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion),
         std::to_string(info.dwBuildNumber), windowsIs64Bit());
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/updatestore.h"
 #include "platform/win/winstrings.h"
 
+namespace platform {
+
 namespace {
 
 class RegistryUpdateStateStore : public UpdateStateStore {
@@ -67,3 +69,5 @@ std::unique_ptr<UpdateStateStore> openUpdateStateStore(const std::string& subkey
     }
     return std::make_unique<RegistryUpdateStateStore>(key);
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include "platform/versiondata.h"
 #include "platform/win/winstrings.h"
 
+namespace platform {
+
 namespace {
 
 [[noreturn]] void failWithLastError(const char* call) {
@@ -95,3 +97,5 @@ FixedFileVersion ReadFixedFileVersion(const std::filesystem::path& file) {
     return {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
             HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
 }
+
+}  // namespace platform

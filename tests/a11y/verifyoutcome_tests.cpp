@@ -74,7 +74,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { webAddresses().setHost("127.0.0.1:9"); }
+    void initTestCase() { platform::webAddresses().setHost("127.0.0.1:9"); }
 
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();

@@ -83,8 +83,8 @@ private:
 };
 
 void AboutBoxTest::initTestCase() {
-    setAppIdentity({"TOLVANE", "Pendrel", "TOLVANE - Pendrel", "2.3"});
-    webAddresses().setHost("about.test:8080");
+    platform::setAppIdentity({"TOLVANE", "Pendrel", "TOLVANE - Pendrel", "2.3"});
+    platform::webAddresses().setHost("about.test:8080");
     rain::seedRandom(99);
     platform::ShellHooks hooks;
     hooks.openAddress = [this](const std::string& url) { openedAddresses_.push_back(url); };

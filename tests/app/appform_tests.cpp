@@ -9,15 +9,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QImage>
-#include <QPalette>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPalette>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -278,7 +278,7 @@ private slots:
         // The update check keeps its state in the per-user folder.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        webAddresses().setHost("127.0.0.1:9");
+        platform::webAddresses().setHost("127.0.0.1:9");
     }
 
     void init() {
@@ -1647,8 +1647,9 @@ private slots:
         server.setAnswer(QStringLiteral("/php/check2.php"),
                          {.body = "<version>9.9</version>\r\n<url>https://dl.tolvane.example/p.exe"
                                   "</url>\r\n<notes>more</notes>\r\n<result>1</result>\r\n"});
-        webAddresses().setHost(server.hostAndPort().toStdString());
-        const auto closedPortAgain = qScopeGuard([] { webAddresses().setHost("127.0.0.1:9"); });
+        platform::webAddresses().setHost(server.hostAndPort().toStdString());
+        const auto closedPortAgain =
+            qScopeGuard([] { platform::webAddresses().setHost("127.0.0.1:9"); });
         updatestate::forget(configHome_.path());
         const auto forgetAgain = qScopeGuard([this] { updatestate::forget(configHome_.path()); });
         updatestate::put("ShowUpdate", showUpdate);
@@ -1711,8 +1712,7 @@ private slots:
             shown = boxes.first().text;
             format = boxes.first().textFormat;
         } else if (where == QLatin1String("notice")) {
-            const auto* notice =
-                new TNewVer(form_.get(), raw, {});  // deleted with the form
+            const auto* notice = new TNewVer(form_.get(), raw, {});  // deleted with the form
             const auto* label = notice->findChild<QLabel*>(QStringLiteral("Label2"));
             shown = label->text();
             format = label->textFormat();

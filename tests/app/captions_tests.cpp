@@ -104,14 +104,15 @@ private slots:
     void initTestCase() {
         QVERIFY(settingsFolder_.isValid());
         SetApplicationTitle();
-        webAddresses().setHost("127.0.0.1:9");
+        platform::webAddresses().setHost("127.0.0.1:9");
     }
 
     void caption_isTheWindowsOwn_data() {
         QTest::addColumn<QString>("expected");
         QTest::addColumn<std::function<void()>>("open");
         QTest::newRow("main window")
-            << QString::fromStdString(appIdentity().AppTitle) << std::function<void()>([this] {
+            << QString::fromStdString(platform::appIdentity().AppTitle)
+            << std::function<void()>([this] {
                    auto* form = new TAppForm({}, settingsFolder_.path().toStdString());
                    form->setAttribute(Qt::WA_DeleteOnClose);
                    form->show();

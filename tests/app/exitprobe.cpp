@@ -71,7 +71,8 @@ void recordOpenedAddresses(const QString& log) {
 
 void installExitProbe() {
     if (qEnvironmentVariableIsSet("PENDREL_TEST_WEB_HOST")) {
-        webAddresses().setHost(qEnvironmentVariable("PENDREL_TEST_WEB_HOST").toStdString());
+        platform::webAddresses().setHost(
+            qEnvironmentVariable("PENDREL_TEST_WEB_HOST").toStdString());
     }
     if (qEnvironmentVariableIsSet("PENDREL_TEST_CLICK_NOTICE")) {
         clickNoticeWhenShown(qEnvironmentVariable("PENDREL_TEST_CLICK_NOTICE"));

@@ -100,7 +100,7 @@ private:
 private slots:
     void initTestCase() {
         // Nothing reaches out: no update check.
-        webAddresses().setHost("127.0.0.1:9");
+        platform::webAddresses().setHost("127.0.0.1:9");
 #ifdef _WIN32
         std::filesystem::path folder(QDir::toNativeSeparators(settings_.path()).toStdWString());
 #else

@@ -5,7 +5,8 @@
 //
 // Writes OUTDIR/main-job.png (FILE hashed), main-verify.png (after Verify
 // with the SHA-1 result pasted: one field lime, the others red),
-// settings-menu.png (the Settings menu open, with its check marks), about.png, feedback.png and notice.png (the update notice). Without
+// settings-menu.png (the Settings menu open, with its check marks), about.png, feedback.png and
+// notice.png (the update notice). Without
 // --dark or --light the system's scheme holds, as in the program.
 #include <QApplication>
 #include <QDir>
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
 #endif
     followSystemColourScheme();
     // Nothing reaches out: no update check, no feedback post.
-    webAddresses().setHost("127.0.0.1:9");
+    platform::webAddresses().setHost("127.0.0.1:9");
 
     QTemporaryDir settings;
     bool ok = true;

@@ -123,7 +123,7 @@ FeedbackFormTest::~FeedbackFormTest() = default;
 
 void FeedbackFormTest::initTestCase() {
     server_ = std::make_unique<TestWebServer>();
-    setAppIdentity({"Acme", "Summer", "Acme - Summer", "5.7"});
+    platform::setAppIdentity({"Acme", "Summer", "Acme - Summer", "5.7"});
     setMessageHandlerForTests([this](const MessageRequest& request) {
         messages_ << request;
         return QMessageBox::Ok;
@@ -133,7 +133,7 @@ void FeedbackFormTest::initTestCase() {
 
 void FeedbackFormTest::init() {
     server_->reset();
-    webAddresses().setHost(server_->hostAndPort().toStdString());
+    platform::webAddresses().setHost(server_->hostAndPort().toStdString());
     messages_.clear();
     beeps_ = 0;
 }

@@ -52,12 +52,12 @@ FeedbackRequestTest::~FeedbackRequestTest() = default;
 
 void FeedbackRequestTest::initTestCase() {
     server_ = std::make_unique<TestWebServer>();
-    webAddresses().setHost(server_->hostAndPort().toStdString());
+    platform::webAddresses().setHost(server_->hostAndPort().toStdString());
 }
 
 void FeedbackRequestTest::init() {
     server_->reset();
-    webAddresses().setHost(server_->hostAndPort().toStdString());
+    platform::webAddresses().setHost(server_->hostAndPort().toStdString());
 }
 
 void FeedbackRequestTest::trimControlChars_data() {
@@ -241,7 +241,7 @@ void FeedbackRequestTest::submit_secureHandshakeRefused_fallsBackToPlain() {
 }
 
 void FeedbackRequestTest::submit_nothingListening_fails() {
-    webAddresses().setHost("127.0.0.1:" + std::to_string(TestWebServer::unusedPort()));
+    platform::webAddresses().setHost("127.0.0.1:" + std::to_string(TestWebServer::unusedPort()));
     QCOMPARE(postFeedback(kFields, kTestTimeoutMs), QString());
     QVERIFY(!submitFeedback(kFields, kTestTimeoutMs));
 }

@@ -3,10 +3,10 @@
 #include "platform/appidentity.h"
 
 TEST(AppIdentity, builtFromVersionData) {
-    TEXEVersionData data;
+    platform::TEXEVersionData data;
     data.CompanyName = "TOLVANE";
     data.ProductName = "Pendrel";
-    const AppIdentity id = makeAppIdentity(data, {2, 3, 0, 0});
+    const platform::AppIdentity id = platform::makeAppIdentity(data, {2, 3, 0, 0});
     EXPECT_EQ(id.AppCompany, "TOLVANE");
     EXPECT_EQ(id.AppProduct, "Pendrel");
     EXPECT_EQ(id.AppTitle, "TOLVANE - Pendrel");
@@ -14,6 +14,6 @@ TEST(AppIdentity, builtFromVersionData) {
 }
 
 TEST(AppIdentity, defaultsToBuiltInValues) {
-    EXPECT_EQ(appIdentity().AppTitle, "TOLVANE - Pendrel");
-    EXPECT_EQ(appIdentity().AppVersion, "2.3");
+    EXPECT_EQ(platform::appIdentity().AppTitle, "TOLVANE - Pendrel");
+    EXPECT_EQ(platform::appIdentity().AppVersion, "2.3");
 }

@@ -22,7 +22,7 @@ protected:
 
 TEST_F(AtomicWrite, replacesTheWholeFile) {
     writeWholeFile(dir / "settings.ini", std::string(1000, 'o'));
-    writeFileAtomically(dir / "settings.ini", "new");
+    platform::writeFileAtomically(dir / "settings.ini", "new");
     EXPECT_EQ(readWholeFile(dir / "settings.ini"), "new");
     EXPECT_TRUE(folderHasOnly(dir.path(), {"settings.ini"}));
 }
@@ -32,7 +32,7 @@ TEST_F(AtomicWrite, keepsThePermissionsOfTheReplacedFile) {
     writeWholeFile(dir / "settings.ini", "old");
     fs::permissions(dir / "settings.ini",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    writeFileAtomically(dir / "settings.ini", "new");
+    platform::writeFileAtomically(dir / "settings.ini", "new");
     EXPECT_EQ(fs::status(dir / "settings.ini").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -48,7 +48,7 @@ TEST_F(AtomicWrite, readOnlyTargetIsRefusedAndUnchanged) {
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     try {
-        writeFileAtomically(target, "new");
+        platform::writeFileAtomically(target, "new");
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         const std::string prefix = "Cannot create file \"" + target.string() + "\". ";
@@ -83,7 +83,7 @@ TEST_P(AtomicWriteThroughLink, writesTheTargetAndKeepsTheLink) {
     fs::create_symlink("real/report.txt", dir / "hop");
     fs::create_symlink(GetParam().linkTo, dir / "link.txt");
 
-    writeFileAtomically(dir / "link.txt", "new");
+    platform::writeFileAtomically(dir / "link.txt", "new");
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
     EXPECT_EQ(fs::read_symlink(dir / "link.txt"), GetParam().linkTo);
     EXPECT_EQ(readWholeFile(dir / GetParam().file), "new");
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Links, AtomicWriteThroughLink,
 TEST_F(AtomicWrite, absoluteLinkIsFollowed) {
     writeWholeFile(dir / "real.txt", "old");
     fs::create_symlink(dir / "real.txt", dir / "link.txt");
-    writeFileAtomically(dir / "link.txt", "new");
+    platform::writeFileAtomically(dir / "link.txt", "new");
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
     EXPECT_EQ(readWholeFile(dir / "real.txt"), "new");
 }
@@ -127,7 +127,7 @@ TEST_P(AtomicWriteSpecial, isRefusedAndLeftAsItWas) {
     const auto type = fs::symlink_status(target).type();
     const auto pointed = fs::status(target).type();
     try {
-        writeFileAtomically(target, "data");
+        platform::writeFileAtomically(target, "data");
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -161,7 +161,7 @@ TEST_P(AtomicWriteLongName, isReplacedWhole) {
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     struct stat before {};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
-    writeFileAtomically(target, "new");
+    platform::writeFileAtomically(target, "new");
     struct stat after {};
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
@@ -188,7 +188,7 @@ TEST_F(AtomicWrite, noRoomForATemporaryPathWritesInPlace) {
     const fs::path target = folder / "a";
     writeWholeFile(target, std::string(1000, 'o'));
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    writeFileAtomically(target, "new");
+    platform::writeFileAtomically(target, "new");
     EXPECT_EQ(readWholeFile(target), "new");
     EXPECT_EQ(fs::status(target).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -216,7 +216,7 @@ TEST_F(AtomicWrite, folderTheUserCannotWrite) {
     const auto attempt = [](const fs::path& target) {
         return [target] {
             try {
-                writeFileAtomically(target, "new");
+                platform::writeFileAtomically(target, "new");
                 return std::string();
             } catch (const std::runtime_error& error) {
                 return std::string(error.what());
@@ -245,7 +245,7 @@ TEST_F(AtomicWrite, fileOfAnotherUserIsRefused) {
                                 fs::perms::others_read);
     const std::string result = runAsOrdinaryUser([&] {
         try {
-            writeFileAtomically(target, "new");
+            platform::writeFileAtomically(target, "new");
             return std::string();
         } catch (const std::runtime_error& error) {
             return std::string(error.what());
@@ -292,7 +292,7 @@ TEST_P(AtomicWriteStickyLink, followsOnlyTheLinksTheKernelWould) {
 
     std::string message;
     try {
-        writeFileAtomically(link, "new");
+        platform::writeFileAtomically(link, "new");
     } catch (const std::runtime_error& error) {
         message = error.what();
     }
@@ -335,7 +335,7 @@ TEST(AtomicWriteStickyLinkChain, othersLinkFurtherAlongIsRefused) {
     fs::create_symlink(dir / "victim", dir / "shared" / "planted");
     ASSERT_EQ(::lchown((dir / "shared" / "planted").c_str(), kUnprivilegedId, kUnprivilegedId), 0);
     fs::create_symlink("shared/planted", dir / "mine");
-    EXPECT_THROW(writeFileAtomically(dir / "mine", "new"), std::runtime_error);
+    EXPECT_THROW(platform::writeFileAtomically(dir / "mine", "new"), std::runtime_error);
     EXPECT_EQ(readWholeFile(dir / "victim"), "old");
 }
 
@@ -364,7 +364,7 @@ TEST(AtomicWriteStickyLinkChain, linkPlantedForAnotherUserIsRefusedForThatUser) 
 
     const std::string result = runAsOrdinaryUser([&] {
         try {
-            writeFileAtomically(tmp / "report.txt", "report");
+            platform::writeFileAtomically(tmp / "report.txt", "report");
             return std::string();
         } catch (const std::runtime_error& error) {
             return std::string(error.what());
@@ -393,7 +393,7 @@ TEST_F(AtomicWrite, staleTemporaryFilesGoAtTheNextWrite) {
     fs::create_symlink("elsewhere", dir / ".pd6.tmp");
     ASSERT_EQ(mkfifo((dir / ".pd8.tmp").c_str(), 0600), 0);
 
-    writeFileAtomically(dir / "report.txt", "new");
+    platform::writeFileAtomically(dir / "report.txt", "new");
     for (const std::string& name : kept) {
         EXPECT_EQ(readWholeFile(dir / name), "someone else's") << name;
     }
@@ -413,7 +413,7 @@ TEST_F(AtomicWrite, staleTemporaryFilesGoInTheFolderReallyWritten) {
     writeWholeFile(dir / "real" / ".pd11.tmp", "stale");
     writeWholeFile(dir / ".pd12.tmp", "stale, but not where the file is");
     fs::create_symlink("real/settings.ini", dir / "settings.ini");
-    writeFileAtomically(dir / "settings.ini", "new");
+    platform::writeFileAtomically(dir / "settings.ini", "new");
     EXPECT_TRUE(folderHasOnly(dir / "real", {"settings.ini"}));
     EXPECT_TRUE(fs::exists(dir / ".pd12.tmp"));
 }
@@ -425,7 +425,7 @@ TEST_F(AtomicWrite, staleTemporaryFileOfAnotherUserIsKept) {
     }
     writeWholeFile(dir / ".pd77.tmp", "theirs");
     giveToOrdinaryUser(dir / ".pd77.tmp");
-    writeFileAtomically(dir / "report.txt", "new");
+    platform::writeFileAtomically(dir / "report.txt", "new");
     EXPECT_EQ(readWholeFile(dir / ".pd77.tmp"), "theirs");
 }
 #endif
@@ -446,7 +446,7 @@ TEST_P(AtomicWriteFailure, namesFileAndReasonAndLeavesNothing) {
     fs::create_directory(dir / "settings.ini");
     const fs::path target = dir / GetParam().target;
     try {
-        writeFileAtomically(target, "data");
+        platform::writeFileAtomically(target, "data");
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         const std::string message = error.what();

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserConfigFolder,
 
 TEST(IsDirWritable, writableFolderAnswersYesAndLeavesNoProbe) {
     TempDir dir;
-    EXPECT_TRUE(IsDirWritable(dir.path()));
+    EXPECT_TRUE(platform::IsDirWritable(dir.path()));
     EXPECT_FALSE(fs::exists(dir / "chk.tmp"));
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -52,20 +52,20 @@ TEST(IsDirWritable, writableFolderAnswersYesAndLeavesNoProbe) {
 TEST(IsDirWritable, existingProbeAnswersNoAndIsKept) {
     TempDir dir;
     writeWholeFile(dir / "chk.tmp", "mine");
-    EXPECT_FALSE(IsDirWritable(dir.path()));
+    EXPECT_FALSE(platform::IsDirWritable(dir.path()));
     EXPECT_EQ(readWholeFile(dir / "chk.tmp"), "mine");
 }
 
 TEST(IsDirWritable, probeNameTakenByFolderAnswersNo) {
     TempDir dir;
     fs::create_directory(dir / "chk.tmp");
-    EXPECT_FALSE(IsDirWritable(dir.path()));
+    EXPECT_FALSE(platform::IsDirWritable(dir.path()));
     EXPECT_TRUE(fs::is_directory(dir / "chk.tmp"));
 }
 
 TEST(IsDirWritable, missingFolderAnswersNo) {
     TempDir dir;
-    EXPECT_FALSE(IsDirWritable(dir / "missing"));
+    EXPECT_FALSE(platform::IsDirWritable(dir / "missing"));
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -73,8 +73,8 @@ TEST(IsDirWritable, missingFolderAnswersNo) {
 TEST(IsDirWritable, folderBelowARegularFileAnswersNo) {
     TempDir dir;
     writeWholeFile(dir / "file", "x");
-    EXPECT_FALSE(IsDirWritable(dir / "file"));
-    EXPECT_FALSE(IsDirWritable(dir / "file" / "sub"));
+    EXPECT_FALSE(platform::IsDirWritable(dir / "file"));
+    EXPECT_FALSE(platform::IsDirWritable(dir / "file" / "sub"));
 }
 
 class ChooseSettingsFolderTest : public testing::Test {
@@ -90,7 +90,7 @@ protected:
 
 #ifndef _WIN32
 TEST_F(ChooseSettingsFolderTest, writableProgramFolderIsUsedWithTrailingSeparator) {
-    const fs::path folder = ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
+    const fs::path folder = platform::ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
     EXPECT_EQ(folder, exe.path() / "");
     EXPECT_EQ(folder.native().back(), fs::path::preferred_separator);
     EXPECT_TRUE(fs::is_empty(config.path()));
@@ -99,14 +99,14 @@ TEST_F(ChooseSettingsFolderTest, writableProgramFolderIsUsedWithTrailingSeparato
 
 TEST_F(ChooseSettingsFolderTest, unwritableProgramFolderFallsBackToUserFolder) {
     writeWholeFile(exe / "file", "x");
-    const fs::path folder = ChooseSettingsFolder(exe / "file", "TOLVANE", "Pendrel");
+    const fs::path folder = platform::ChooseSettingsFolder(exe / "file", "TOLVANE", "Pendrel");
     EXPECT_EQ(folder, config / "TOLVANE" / "Pendrel" / "");
     EXPECT_TRUE(fs::is_directory(config / "TOLVANE" / "Pendrel"));
 }
 
 TEST_F(ChooseSettingsFolderTest, existingProbeFallsBackToUserFolder) {
     writeWholeFile(exe / "chk.tmp", "");
-    const fs::path folder = ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
+    const fs::path folder = platform::ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
     EXPECT_EQ(folder, config / "TOLVANE" / "Pendrel" / "");
     EXPECT_TRUE(fs::exists(exe / "chk.tmp"));
 }
@@ -114,14 +114,14 @@ TEST_F(ChooseSettingsFolderTest, existingProbeFallsBackToUserFolder) {
 TEST_F(ChooseSettingsFolderTest, existingUserFoldersAreKept) {
     fs::create_directories(config / "TOLVANE" / "Pendrel");
     writeWholeFile(config / "TOLVANE" / "Pendrel" / "settings.ini", "keep");
-    const fs::path folder = ChooseSettingsFolder(exe / "missing", "TOLVANE", "Pendrel");
+    const fs::path folder = platform::ChooseSettingsFolder(exe / "missing", "TOLVANE", "Pendrel");
     EXPECT_EQ(folder, config / "TOLVANE" / "Pendrel" / "");
     EXPECT_EQ(readWholeFile(folder / "settings.ini"), "keep");
 }
 
 TEST_F(ChooseSettingsFolderTest, namesAreTakenAsUtf8) {
     const fs::path folder =
-        ChooseSettingsFolder(exe / "missing", "T\xC3\x96LVANE", "P\xC3\xA9ndrel");
+        platform::ChooseSettingsFolder(exe / "missing", "T\xC3\x96LVANE", "P\xC3\xA9ndrel");
     EXPECT_EQ(platform::utf8FromPath(folder.parent_path().filename()), "P\xC3\xA9ndrel");
     EXPECT_TRUE(fs::is_directory(folder));
 }
@@ -144,10 +144,10 @@ TEST_P(NewAccount, userFolderIsCreatedWithItsParents) {
     ScopedEnv xdg("XDG_CONFIG_HOME",
                   GetParam().xdg ? std::optional<std::string>((home / *GetParam().xdg).string())
                                  : std::nullopt);
-    const fs::path folder = ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
+    const fs::path folder = platform::ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
     EXPECT_EQ(folder, home / GetParam().expected / "TOLVANE" / "Pendrel" / "");
     EXPECT_TRUE(fs::is_directory(folder));
-    IniFile ini(folder / "settings.ini");
+    platform::IniFile ini(folder / "settings.ini");
     ini.writeString("Settings", "Case", "Uppercase");
     EXPECT_NO_THROW(ini.save());
 }
@@ -196,7 +196,7 @@ TEST(SystemProgramFolder, linksAreResolved) {
 // As root /usr/lib is writable, and the program would keep its settings
 // there: they go to the per-user folder.
 TEST_F(ChooseSettingsFolderTest, systemProgramFolderIsPassedOverForTheUserFolder) {
-    const fs::path folder = ChooseSettingsFolder("/usr/lib", "TOLVANE", "Pendrel");
+    const fs::path folder = platform::ChooseSettingsFolder("/usr/lib", "TOLVANE", "Pendrel");
     EXPECT_EQ(folder, config / "TOLVANE" / "Pendrel" / "");
     EXPECT_TRUE(fs::is_directory(folder));
 }
@@ -205,7 +205,7 @@ TEST_F(ChooseSettingsFolderTest, creationFailureStillGivesTheFolderName) {
     // The company level can't be created below a regular file; the caller's
     // later write reports that.
     writeWholeFile(config / "TOLVANE", "not a folder");
-    const fs::path folder = ChooseSettingsFolder(exe / "missing", "TOLVANE", "Pendrel");
+    const fs::path folder = platform::ChooseSettingsFolder(exe / "missing", "TOLVANE", "Pendrel");
     EXPECT_EQ(folder, config / "TOLVANE" / "Pendrel" / "");
     EXPECT_FALSE(fs::is_directory(folder));
 }

@@ -30,7 +30,7 @@ class IniRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniRead, readsTheValueTheDialectGives) {
     const ReadCase& c = GetParam();
-    IniFile ini("unused.ini");
+    platform::IniFile ini("unused.ini");
     ini.parse(c.file);
     EXPECT_EQ(ini.value(c.section, c.key), c.expected);
 }
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IniFile, partExampleByteForByte) {
     TempDir dir;
-    IniFile ini(dir / "settings.ini");
+    platform::IniFile ini(dir / "settings.ini");
     ini.load();
     ini.writeString("Settings", "Case", "Uppercase");
     ini.save();
@@ -90,7 +90,7 @@ TEST(IniFile, partExampleByteForByte) {
 
 TEST(IniFile, missingFileGivesEmptyStoreAndCreatesNothing) {
     TempDir dir;
-    IniFile ini(dir / "settings.ini");
+    platform::IniFile ini(dir / "settings.ini");
     ini.load();
     EXPECT_EQ(ini.readString("Settings", "Case", "fallback"), "fallback");
     EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -101,7 +101,7 @@ TEST(IniFile, roundTripKeepsUnknownSectionsAndKeysInOrder) {
     writeWholeFile(dir / "settings.ini",
                    "; comment\r\n[Extra]\r\nzeta = 1\r\nflag\r\n\r\n[settings]\r\nMD5=OFF\r\n"
                    "Mine=x\r\n");
-    IniFile ini(dir / "settings.ini");
+    platform::IniFile ini(dir / "settings.ini");
     ini.load();
     ini.writeString("Settings", "md5", "ON");
     ini.writeString("Settings", "Case", "Lowercase");
@@ -112,13 +112,13 @@ TEST(IniFile, roundTripKeepsUnknownSectionsAndKeysInOrder) {
                   "[Extra]\r\nzeta=1\r\nflag\r\n\r\n[settings]\r\nMD5=ON\r\nMine=x\r\n"
                   "Case=Lowercase\r\n\r\n[New]\r\nk=v\r\n\r\n");
 
-    IniFile again(dir / "settings.ini");
+    platform::IniFile again(dir / "settings.ini");
     again.load();
     EXPECT_EQ(again.serialize(), ini.serialize());
 }
 
 TEST(IniFile, keyWithoutValueGainsOneWhenWritten) {
-    IniFile ini("unused.ini");
+    platform::IniFile ini("unused.ini");
     ini.parse("[S]\r\nflag\r\n");
     ini.writeString("S", "FLAG", "1");
     EXPECT_EQ(ini.serialize(), bom + "[S]\r\nflag=1\r\n\r\n");
@@ -126,7 +126,7 @@ TEST(IniFile, keyWithoutValueGainsOneWhenWritten) {
 
 TEST(IniFile, loadReplacesEarlierContent) {
     TempDir dir;
-    IniFile ini(dir / "settings.ini");
+    platform::IniFile ini(dir / "settings.ini");
     ini.writeString("S", "k", "v");
     ini.load();
     EXPECT_EQ(ini.value("S", "k"), std::nullopt);
@@ -135,7 +135,7 @@ TEST(IniFile, loadReplacesEarlierContent) {
 TEST(IniFile, folderInPlaceOfTheFileReadsAsEmpty) {
     TempDir dir;
     fs::create_directory(dir / "settings.ini");
-    IniFile ini(dir / "settings.ini");
+    platform::IniFile ini(dir / "settings.ini");
     ini.load();
     EXPECT_EQ(ini.serialize(), bom);
 }
@@ -159,7 +159,7 @@ TEST_P(IniLoadSafety, readsOnlyARegularFileUpToTheCap) {
     const auto before = fs::symlink_status(file).type();
     const std::uintmax_t size = fs::is_regular_file(file) ? fs::file_size(file) : 0;
 
-    IniFile ini(file);
+    platform::IniFile ini(file);
     ini.load();
     EXPECT_EQ(ini.value("Settings", "MD5"),
               GetParam().read ? std::optional<std::string>("OFF") : std::nullopt);
@@ -182,10 +182,14 @@ std::string settingsOfSize(std::size_t size) {
 std::vector<UnsafeCase> unsafeCases() {
     std::vector<UnsafeCase> cases = {
         {"atTheCap",
-         [](const fs::path& file) { writeWholeFile(file, settingsOfSize(kMaxIniFileBytes)); },
+         [](const fs::path& file) {
+             writeWholeFile(file, settingsOfSize(platform::kMaxIniFileBytes));
+         },
          true},
         {"overTheCap",
-         [](const fs::path& file) { writeWholeFile(file, settingsOfSize(kMaxIniFileBytes + 1)); },
+         [](const fs::path& file) {
+             writeWholeFile(file, settingsOfSize(platform::kMaxIniFileBytes + 1));
+         },
          false},
         {"folder", [](const fs::path& file) { fs::create_directory(file); }, false},
     };
@@ -218,8 +222,8 @@ TEST(IniFile, manySectionsAllReadInOrder) {
         text += "[Section" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";
     }
     text += "[SECTION0]\r\nmore=yes\r\n";  // continues the first
-    ASSERT_LE(text.size(), kMaxIniFileBytes * 2);
-    IniFile ini("unused.ini");
+    ASSERT_LE(text.size(), platform::kMaxIniFileBytes * 2);
+    platform::IniFile ini("unused.ini");
     ini.parse(text);
     for (const int i : {0, 1, count / 2, count - 1}) {
         EXPECT_EQ(ini.value("section" + std::to_string(i), "K"), std::to_string(i)) << i;
@@ -246,11 +250,11 @@ class IniGarbage : public testing::TestWithParam<GarbageCase> {};
 TEST_P(IniGarbage, loadsWithoutCrashAndStillSaves) {
     TempDir dir;
     writeWholeFile(dir / "settings.ini", GetParam().bytes);
-    IniFile ini(dir / "settings.ini");
+    platform::IniFile ini(dir / "settings.ini");
     ini.load();
     ini.writeString("Settings", "MD5", "OFF");
     ini.save();
-    IniFile again(dir / "settings.ini");
+    platform::IniFile again(dir / "settings.ini");
     again.load();
     EXPECT_EQ(again.value("Settings", "MD5"), "OFF");
     EXPECT_EQ(again.serialize(), ini.serialize());
@@ -268,31 +272,31 @@ std::string binaryBytes() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, IniGarbage,
-    testing::Values(GarbageCase{"binary", binaryBytes()},
-                    GarbageCase{"nulBytes", std::string("[Settings]\0\0\r\nA\0=\0B\r\n", 19)},
-                    GarbageCase{"invalidUtf8",
-                                "[Settings]\r\n\xFF\xFE\xC0\x80=\xED\xA0\x80\r\n"
-                                "\xC3=\xE2\x82\r\n"},
-                    GarbageCase{"longLineJustUnderTheCap",
-                                "[Settings]\r\nlong=" + std::string(kMaxIniFileBytes - 64, 'x')},
-                    GarbageCase{"noSections", "Case=Uppercase\r\nMD5=OFF\r\njust text\r\n"},
-                    GarbageCase{"onlyBrackets", "[\r\n]\r\n[]\r\n[[]]\r\n=\r\n=="},
-                    GarbageCase{"halfBom", "\xEF\xBB[Settings]\r\nMD5=ON\r\n"},
-                    GarbageCase{"binaryThenASectionWithoutLineEnd",
-                                std::string("\x00\xff\xfe[Set\x01tings]", 14)},
-                    GarbageCase{"binaryThenAnUnclosedSection",
-                                std::string("\x00\xff\xfe[Set\x01tings\n", 14)}),
+    testing::Values(
+        GarbageCase{"binary", binaryBytes()},
+        GarbageCase{"nulBytes", std::string("[Settings]\0\0\r\nA\0=\0B\r\n", 19)},
+        GarbageCase{"invalidUtf8",
+                    "[Settings]\r\n\xFF\xFE\xC0\x80=\xED\xA0\x80\r\n"
+                    "\xC3=\xE2\x82\r\n"},
+        GarbageCase{"longLineJustUnderTheCap",
+                    "[Settings]\r\nlong=" + std::string(platform::kMaxIniFileBytes - 64, 'x')},
+        GarbageCase{"noSections", "Case=Uppercase\r\nMD5=OFF\r\njust text\r\n"},
+        GarbageCase{"onlyBrackets", "[\r\n]\r\n[]\r\n[[]]\r\n=\r\n=="},
+        GarbageCase{"halfBom", "\xEF\xBB[Settings]\r\nMD5=ON\r\n"},
+        GarbageCase{"binaryThenASectionWithoutLineEnd",
+                    std::string("\x00\xff\xfe[Set\x01tings]", 14)},
+        GarbageCase{"binaryThenAnUnclosedSection", std::string("\x00\xff\xfe[Set\x01tings\n", 14)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFile, binaryKeysSurviveARoundTrip) {
-    IniFile ini("unused.ini");
+    platform::IniFile ini("unused.ini");
     ini.parse("[S]\r\n\xFF\xFE=\xC0\x80\r\n");
     EXPECT_EQ(ini.value("S", "\xFF\xFE"), "\xC0\x80");
 }
 
 TEST(IniFile, failedSaveThrowsAndKeepsTheOldFile) {
     TempDir dir;
-    IniFile ini(dir / "missing" / "settings.ini");
+    platform::IniFile ini(dir / "missing" / "settings.ini");
     ini.writeString("Settings", "MD5", "OFF");
     EXPECT_THROW(ini.save(), std::runtime_error);
     EXPECT_TRUE(fs::is_empty(dir.path()));

@@ -47,7 +47,7 @@ TEST_P(LocaleName2FromEnvironment, followsPosixPrecedence) {
     ScopedEnv lcAll("LC_ALL", c.lcAll);
     ScopedEnv lcCtype("LC_CTYPE", c.lcCtype);
     ScopedEnv lang("LANG", c.lang);
-    EXPECT_EQ(LocaleName2(), c.expected);
+    EXPECT_EQ(platform::LocaleName2(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowsRelease,
                                          ReleaseCase{0, 0, 0, true, "Windows"}));
 
 TEST(OperatingSystem, thisSystemIsDescribedInThatShape) {
-    const std::string text = OperatingSystemDescription();
+    const std::string text = platform::OperatingSystemDescription();
     EXPECT_TRUE(hasOperatingSystemShape(text)) << text;
 }
 
@@ -142,7 +142,7 @@ TEST(MachineId, absentOrEmptyGivesEmpty) {
 
 #ifndef _WIN32
 TEST(MachineId, readsEtcMachineIdAsConfidential) {
-    const MachineId id = readMachineId();
+    const platform::MachineId id = platform::readMachineId();
     EXPECT_EQ(id.value, platform::readMachineIdFile("/etc/machine-id"));
     EXPECT_TRUE(id.confidential);
 }

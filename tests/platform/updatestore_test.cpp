@@ -32,8 +32,8 @@ protected:
 #endif
     }
 
-    std::unique_ptr<UpdateStateStore> open() {
-        return openUpdateStateStore(subkey);
+    std::unique_ptr<platform::UpdateStateStore> open() {
+        return platform::openUpdateStateStore(subkey);
     }
 
     const std::string subkey = uniqueSubkey();

@@ -84,7 +84,7 @@ void removeLongFolder(fs::path folder, const fs::path& base,
 }  // namespace
 
 TEST(WindowsVersionData, readsAllTwelveFieldsOfTheFirstTranslation) {
-    const TEXEVersionData data = ReadEXEVersionData(platform::executablePath());
+    const platform::TEXEVersionData data = platform::ReadEXEVersionData(platform::executablePath());
     EXPECT_EQ(data.CompanyName, "TOLVANE");
     EXPECT_EQ(data.FileDescription, "Platform tests \xE2\x80\x93 version data");
     EXPECT_EQ(data.FileVersion, "2.3.0.0");
@@ -100,7 +100,8 @@ TEST(WindowsVersionData, readsAllTwelveFieldsOfTheFirstTranslation) {
 }
 
 TEST(WindowsVersionData, fixedVersionIsTheProjectVersion) {
-    const FixedFileVersion version = ReadFixedFileVersion(platform::executablePath());
+    const platform::FixedFileVersion version =
+        platform::ReadFixedFileVersion(platform::executablePath());
     EXPECT_EQ(version.major, 2);
     EXPECT_EQ(version.minor, 3);
     EXPECT_EQ(version.release, 0);
@@ -110,10 +111,10 @@ TEST(WindowsVersionData, fixedVersionIsTheProjectVersion) {
 TEST(WindowsVersionData, fileWithoutResourceFailsWithTheSystemError) {
     TempDir dir;
     writeWholeFile(dir / "plain.exe", "MZ not really a program");
-    EXPECT_THROW(ReadEXEVersionData(dir / "plain.exe"), std::system_error);
-    EXPECT_THROW(ReadFixedFileVersion(dir / "plain.exe"), std::system_error);
+    EXPECT_THROW(platform::ReadEXEVersionData(dir / "plain.exe"), std::system_error);
+    EXPECT_THROW(platform::ReadFixedFileVersion(dir / "plain.exe"), std::system_error);
     try {
-        ReadEXEVersionData(dir / "missing.exe");
+        platform::ReadEXEVersionData(dir / "missing.exe");
         FAIL() << "no error";
     } catch (const std::system_error& error) {
         EXPECT_NE(error.code().value(), 0);
@@ -125,8 +126,8 @@ TEST(WindowsNamedMutex, existsAfterCreationAndMayBeCreatedAgain) {
     const std::wstring wide(name.begin(), name.end());
     HANDLE before = OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str());
     EXPECT_EQ(before, nullptr);
-    CreateNamedMutex(name);
-    CreateNamedMutex(name);
+    platform::CreateNamedMutex(name);
+    platform::CreateNamedMutex(name);
     HANDLE after = OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str());
     ASSERT_NE(after, nullptr);
     // Not owned: anyone can take it at once.
@@ -140,7 +141,7 @@ TEST(WindowsUpdateStore, valuesAreStringsUnderTheServiceKey) {
     const std::wstring key =
         L"SOFTWARE\\Microsoft\\TL\\ServiceModules\\" + std::wstring(subkey.begin(), subkey.end());
     {
-        auto store = openUpdateStateStore(subkey);
+        auto store = platform::openUpdateStateStore(subkey);
         store->writeInteger("HowMany", 3);
         store->writeString("CurrentURL", "P\xC3\xA9");
     }
@@ -165,7 +166,7 @@ TEST(WindowsUpdateStore, nonStringValuesReadAsAbsent) {
     const std::string subkey = "PENDRELTEST" + randomSuffix();
     const std::wstring key =
         L"SOFTWARE\\Microsoft\\TL\\ServiceModules\\" + std::wstring(subkey.begin(), subkey.end());
-    auto store = openUpdateStateStore(subkey);
+    auto store = platform::openUpdateStateStore(subkey);
     const DWORD number = 7;
     RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\Settings").c_str(), L"HowMany", REG_DWORD,
                     &number, sizeof number);
@@ -215,7 +216,7 @@ protected:
 
 TEST_F(WindowsMachineGuid, readsTheValueAsStored) {
     set(key64, L"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
-    const MachineId id = readMachineId();
+    const platform::MachineId id = platform::readMachineId();
     EXPECT_EQ(id.value, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
     EXPECT_FALSE(id.confidential);
 }
@@ -227,14 +228,14 @@ TEST_F(WindowsMachineGuid, readsThe64BitViewNotThe32BitOne) {
                               KEY_READ | KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key32, nullptr),
               ERROR_SUCCESS);
     set(key32, L"thirty-two");
-    EXPECT_EQ(readMachineId().value, "sixty-four");
+    EXPECT_EQ(platform::readMachineId().value, "sixty-four");
     RegDeleteValueW(key32, L"MachineGuid");
     RegCloseKey(key32);
 }
 
 TEST_F(WindowsMachineGuid, absentValueGivesEmpty) {
     RegDeleteValueW(key64, L"MachineGuid");
-    EXPECT_EQ(readMachineId().value, "");
+    EXPECT_EQ(platform::readMachineId().value, "");
 }
 
 TEST(WindowsFolders, settingsFallBackToCreatedFoldersUnderAppData) {
@@ -243,7 +244,7 @@ TEST(WindowsFolders, settingsFallBackToCreatedFoldersUnderAppData) {
     const std::string company = "PendrelTestCompany" + randomSuffix();
     const fs::path appData = platform::userConfigFolder();
     ASSERT_FALSE(appData.empty());
-    const fs::path folder = ChooseSettingsFolder(exe.path(), company, "Pendrel \xC3\xA9");
+    const fs::path folder = platform::ChooseSettingsFolder(exe.path(), company, "Pendrel \xC3\xA9");
     EXPECT_EQ(folder, appData / platform::pathFromUtf8(company) /
                           platform::pathFromUtf8("Pendrel \xC3\xA9") / "");
     EXPECT_EQ(folder.native().back(), L'\\');
@@ -253,7 +254,7 @@ TEST(WindowsFolders, settingsFallBackToCreatedFoldersUnderAppData) {
 
 TEST(WindowsFolders, writableProgramFolderIsUsedAndTheProbeIsGone) {
     TempDir exe;
-    const fs::path folder = ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
+    const fs::path folder = platform::ChooseSettingsFolder(exe.path(), "TOLVANE", "Pendrel");
     EXPECT_EQ(folder, exe.path() / "");
     EXPECT_TRUE(fs::is_empty(exe.path()));
 }
@@ -264,14 +265,14 @@ TEST(WindowsFolders, probeIsRefusedWhileAnotherHandleHoldsIt) {
     HANDLE held = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(IsDirWritable(dir.path()));
+    EXPECT_FALSE(platform::IsDirWritable(dir.path()));
     CloseHandle(held);
     EXPECT_FALSE(fs::exists(probe));
-    EXPECT_TRUE(IsDirWritable(dir.path()));
+    EXPECT_TRUE(platform::IsDirWritable(dir.path()));
 }
 
 TEST(WindowsSystemInfo, localeNameHasLanguageAndCountry) {
-    const std::string name = LocaleName2();
+    const std::string name = platform::LocaleName2();
     const std::size_t dash = name.find('-');
     const bool shaped =
         dash >= 2 && dash <= 3 && name.size() - dash - 1 >= 2 && name.size() - dash - 1 <= 3 &&
@@ -283,7 +284,7 @@ TEST(WindowsSystemInfo, localeNameHasLanguageAndCountry) {
 }
 
 TEST(WindowsSystemInfo, descriptionNamesAWindowsRelease) {
-    const std::string text = OperatingSystemDescription();
+    const std::string text = platform::OperatingSystemDescription();
     EXPECT_TRUE(hasOperatingSystemShape(text)) << text;
     EXPECT_EQ(text.rfind("Windows", 0), 0u) << text;
     EXPECT_NE(text.find(", 64-bit Edition)"), std::string::npos) << text;
@@ -355,9 +356,9 @@ class WindowsAtomicWriteLongName : public testing::TestWithParam<std::size_t> {}
 TEST_P(WindowsAtomicWriteLongName, newAndExistingFilesAreWritten) {
     TempDir dir;
     const fs::path target = dir / std::wstring(GetParam(), L'n');
-    writeFileAtomically(target, "first");
+    platform::writeFileAtomically(target, "first");
     EXPECT_EQ(contentOf(target), "first");
-    writeFileAtomically(target, "second");
+    platform::writeFileAtomically(target, "second");
     EXPECT_EQ(contentOf(target), "second");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
@@ -386,13 +387,13 @@ TEST_P(WindowsAtomicWriteHeld, writesWhatTheSharingAllows) {
     TempDir dir;
     // A name outside the ANSI code page, as it shows in the error.
     const fs::path target = dir / fs::path(u8"r\u00e9sum\u00e9 \u03a9\u0436\u4e2d.txt");
-    writeFileAtomically(target, "old content");
+    platform::writeFileAtomically(target, "old content");
     HANDLE holder = CreateFileW(target.c_str(), GetParam().access, GetParam().share, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
     std::string message;
     try {
-        writeFileAtomically(target, "new");
+        platform::writeFileAtomically(target, "new");
     } catch (const std::runtime_error& error) {
         message = error.what();
     }
@@ -428,16 +429,16 @@ TEST(WindowsLongPaths, settingsInADeepFolder) {
     TempDir dir;
     const fs::path folder = makeLongFolder(dir.path());
     ASSERT_GT(folder.native().size(), 300u);
-    EXPECT_TRUE(IsDirWritable(folder));
-    EXPECT_EQ(ChooseSettingsFolder(folder, "TOLVANE", "Pendrel"), folder / "");
+    EXPECT_TRUE(platform::IsDirWritable(folder));
+    EXPECT_EQ(platform::ChooseSettingsFolder(folder, "TOLVANE", "Pendrel"), folder / "");
     // As Qt spells it, with slashes.
     const fs::path settings = fs::path(folder / "settings.ini").generic_wstring();
-    IniFile ini(settings);
+    platform::IniFile ini(settings);
     ini.writeString("Settings", "MD5", "OFF");
     ini.save();
     ini.writeString("Settings", "MD5", "ON");
     ini.save();
-    IniFile reread(settings);
+    platform::IniFile reread(settings);
     reread.load();
     EXPECT_EQ(reread.value("Settings", "MD5"), "ON");
     EXPECT_EQ(entriesIn(folder), 1u);
@@ -450,7 +451,7 @@ TEST(WindowsLongPaths, fileQuestionsAndRemovalInADeepFolder) {
     TempDir dir;
     const fs::path folder = makeLongFolder(dir.path());
     const fs::path file = fs::path(folder / "license.txt").generic_wstring();  // as Qt spells it
-    writeFileAtomically(file, "text");
+    platform::writeFileAtomically(file, "text");
     EXPECT_TRUE(platform::isRegularFile(file));
     EXPECT_FALSE(platform::isRegularFile(folder));
     EXPECT_FALSE(platform::isRegularFile(folder / "missing.txt"));
@@ -520,7 +521,7 @@ bool setDacl(const fs::path& file, const std::wstring& sddl) {
 TEST(WindowsAtomicWrite, replacedFileKeepsItsSecurityAndAttributes) {
     TempDir dir;
     const fs::path target = dir / "report.txt";
-    writeFileAtomically(target, "old");
+    platform::writeFileAtomically(target, "old");
     // The owner and the system alone, nothing inherited from the folder,
     // which lets everyone read. (Wine shows a file's access rules as they
     // map to its Unix mode, which this list does: no one else may read.)
@@ -529,7 +530,7 @@ TEST(WindowsAtomicWrite, replacedFileKeepsItsSecurityAndAttributes) {
     ASSERT_NE(restricted, L"");
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
 
-    writeFileAtomically(target, "new");
+    platform::writeFileAtomically(target, "new");
     EXPECT_EQ(contentOf(target), "new");
     EXPECT_EQ(daclOf(target), restricted);
     EXPECT_EQ(GetFileAttributesW(target.c_str()) &
@@ -574,7 +575,7 @@ TEST(WindowsAtomicWrite, staleTemporaryFilesGoAtTheNextWrite) {
     const HANDLE writer = CreateFileW((dir / ".pd3.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    writeFileAtomically(dir / "report.txt", "new");
+    platform::writeFileAtomically(dir / "report.txt", "new");
     CloseHandle(writer);
 
     EXPECT_FALSE(fs::exists(dir / ".pd1.tmp"));

@@ -93,8 +93,9 @@ private slots:
         QCOMPARE(requests[0].field("cmd"), QStringLiteral("check"));
         QCOMPARE(requests[0].field("appname"), QStringLiteral("TOLVANE - Pendrel"));
         QCOMPARE(requests[0].field("version"), QStringLiteral("2.3"));
-        QCOMPARE(requests[0].field("os"), QString::fromStdString(OperatingSystemDescription()));
-        QCOMPARE(requests[0].field("local"), QString::fromStdString(LocaleName2()));
+        QCOMPARE(requests[0].field("os"),
+                 QString::fromStdString(platform::OperatingSystemDescription()));
+        QCOMPARE(requests[0].field("local"), QString::fromStdString(platform::LocaleName2()));
         QCOMPARE(requests[0].field("guid"), ReadMachineGuid());
         QCOMPARE(requests[0].field("howmany"), QStringLiteral("1"));
     }
@@ -103,7 +104,7 @@ private slots:
     // /etc/machine-id itself but a value of the same form that stays the
     // same; on Windows "MachineGuid" as stored.
     void guid_isStableAndNeverTheConfidentialId() {
-        const MachineId id = readMachineId();
+        const platform::MachineId id = platform::readMachineId();
         if (id.value.empty()) {
             QSKIP("this machine has no machine id");
         }
@@ -190,11 +191,11 @@ private slots:
             server->refuseTls();
         } else {
             // The certificate names 127.0.0.1 only.
-            webAddresses().setHost(
+            platform::webAddresses().setHost(
                 QStringLiteral("localhost:%1").arg(server->port()).toStdString());
         }
-        const auto restoreHost =
-            qScopeGuard([this] { webAddresses().setHost(server->hostAndPort().toStdString()); });
+        const auto restoreHost = qScopeGuard(
+            [this] { platform::webAddresses().setHost(server->hostAndPort().toStdString()); });
         if (!storedUrl.isEmpty()) {
             put("CurrentURL", ScrambleText(storedUrl));
         }
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(value("CurrentVersion"), QStringLiteral("9.9"));
         QCOMPARE(value("CurrentURL"), storedBefore);
         QCOMPARE(TNewVer::linkAddress(result->downloadUrl),
-                 QString::fromStdString("https://" + webAddresses().host()));
+                 QString::fromStdString("https://" + platform::webAddresses().host()));
     }
 
     void bothTransportsFail_nothingStored() {

@@ -229,7 +229,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(bool, confidential);
         QFETCH(QString, field);
-        QCOMPARE(machineGuidField(MachineId{id.toStdString(), confidential}), field);
+        QCOMPARE(machineGuidField(platform::MachineId{id.toStdString(), confidential}), field);
     }
 
     void scramble_roundTripsRandomTexts() {

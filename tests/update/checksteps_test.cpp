@@ -84,7 +84,7 @@ private slots:
         QFETCH(int, showUpdate);
         putAll(stored);
         const bool showUpdateStored = updatestate::value("ShowUpdate") != "<missing>";
-        const std::unique_ptr<UpdateStateStore> opened = updatestate::open();
+        const std::unique_ptr<platform::UpdateStateStore> opened = updatestate::open();
         GuardedStore store(opened.get());
 
         const StoredState state = readStoredState(store, QStringLiteral("2.3"));
@@ -115,10 +115,11 @@ private slots:
             checkFields(CheckRequest{QStringLiteral("TOLVANE - Pendrel"), QStringLiteral("2.3"),
                                      QStringLiteral("guid-1"), 12},
                         failures);
-        QCOMPARE(fields, (QStringList{"cmd=check", "appname=TOLVANE - Pendrel", "version=2.3",
-                                      "os=" + QString::fromStdString(OperatingSystemDescription()),
-                                      "local=" + QString::fromStdString(LocaleName2()),
-                                      "guid=guid-1", "howmany=12"}));
+        QCOMPARE(fields, (QStringList{
+                             "cmd=check", "appname=TOLVANE - Pendrel", "version=2.3",
+                             "os=" + QString::fromStdString(platform::OperatingSystemDescription()),
+                             "local=" + QString::fromStdString(platform::LocaleName2()),
+                             "guid=guid-1", "howmany=12"}));
         QVERIFY(!failures.CheckFailed());
     }
 
@@ -243,7 +244,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, url);
         QFETCH(bool, announce);
-        const std::unique_ptr<UpdateStateStore> opened = updatestate::open();
+        const std::unique_ptr<platform::UpdateStateStore> opened = updatestate::open();
         GuardedStore store(opened.get());
         StoredState state;
         state.lastDate = lastDate;
@@ -291,7 +292,7 @@ private slots:
             updatestate::put("CurrentURL", ScrambleText(storedUrl));
         }
         const QString before = updatestate::value("CurrentURL");
-        const std::unique_ptr<UpdateStateStore> opened = updatestate::open();
+        const std::unique_ptr<platform::UpdateStateStore> opened = updatestate::open();
         GuardedStore store(opened.get());
         CheckFailureRecord failures;
         const QString body = QStringLiteral(

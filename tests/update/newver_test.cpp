@@ -50,7 +50,7 @@ private:
 
 private slots:
     void initTestCase() {
-        webAddresses().setHost("127.0.0.1:9");
+        platform::webAddresses().setHost("127.0.0.1:9");
         platform::ShellHooks hooks;
         hooks.active = true;
         hooks.openAddress = [this](const std::string& url) {
@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(notice->findChild<QLabel*>("Label1")->text(), QStringLiteral("UPDATE AVAILABLE"));
         QCOMPARE(notice->findChild<QLabel*>("Label2")->text(),
                  QStringLiteral("Click to download ") +
-                     QString::fromStdString(appIdentity().AppProduct) + QStringLiteral(" 2.4"));
+                     QString::fromStdString(platform::appIdentity().AppProduct) +
+                     QStringLiteral(" 2.4"));
         QCOMPARE(notice->findChild<QTimer*>("TimerStart")->interval(), 1);
         QCOMPARE(notice->findChild<QTimer*>("TimerClose")->interval(), 1000);
         QCOMPARE(notice->findChild<QTimer*>("TimerLink")->interval(), 100);
@@ -110,8 +111,9 @@ private slots:
         auto* label = notice->findChild<QLabel*>("Label2");
         const QRect labelArea(label->mapTo(notice, QPoint(0, 0)), label->size());
         QVERIFY2(notice->rect().contains(labelArea), qPrintable(QDebug::toString(labelArea)));
-        const QString line =
-            "Click to download " + QString::fromStdString(appIdentity().AppProduct) + " " + version;
+        const QString line = "Click to download " +
+                             QString::fromStdString(platform::appIdentity().AppProduct) + " " +
+                             version;
         const QString shown = label->text();
         const QRect needed = label->fontMetrics().boundingRect(
             label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, shown);

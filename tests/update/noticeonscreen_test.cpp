@@ -121,7 +121,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
             QSKIP("needs xdotool for the pointer");
         }
-        webAddresses().setHost("127.0.0.1:9");
+        platform::webAddresses().setHost("127.0.0.1:9");
         platform::ShellHooks hooks;
         hooks.active = true;
         hooks.openAddress = [this](const std::string& url) {

@@ -23,20 +23,20 @@ namespace updatestate {
 
 // The identity every update test runs as.
 inline void setTestIdentity() {
-    AppIdentity identity;
+    platform::AppIdentity identity;
     identity.AppCompany = "TOLVANE";
     identity.AppProduct = "Pendrel";
     identity.AppTitle = "TOLVANE - Pendrel";
     identity.AppVersion = "2.3";
-    setAppIdentity(identity);
+    platform::setAppIdentity(identity);
 }
 
 inline QString subkey() {
-    return MD5Hex(QString::fromStdString(appIdentity().AppTitle));
+    return MD5Hex(QString::fromStdString(platform::appIdentity().AppTitle));
 }
 
-inline std::unique_ptr<UpdateStateStore> open() {
-    return openUpdateStateStore(subkey().toStdString());
+inline std::unique_ptr<platform::UpdateStateStore> open() {
+    return platform::openUpdateStateStore(subkey().toStdString());
 }
 
 // A stored value, or "<missing>".
@@ -74,7 +74,7 @@ struct Setup {
             return false;
         }
         server = std::make_unique<TestWebServer>();
-        webAddresses().setHost(server->hostAndPort().toStdString());
+        platform::webAddresses().setHost(server->hostAndPort().toStdString());
         setTestIdentity();
         return true;
     }
