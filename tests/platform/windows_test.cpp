@@ -183,12 +183,17 @@ TEST(WindowsUpdateStore, nonStringValuesReadAsAbsent) {
 }
 
 // MachineGuid is read from the 64-bit view of HKLM; the test changes the
-// throw-away prefix's value and puts it back.
+// throw-away prefix's value and puts it back. ctest runs each test as a
+// process of its own, in parallel: a named mutex keeps them off the one
+// value one at a time.
 class WindowsMachineGuid : public testing::Test {
 protected:
     static constexpr const wchar_t* keyPath = L"SOFTWARE\\Microsoft\\Cryptography";
 
     void SetUp() override {
+        turn = CreateMutexW(nullptr, FALSE, L"Local\\PendrelMachineGuidTests");
+        ASSERT_NE(turn, nullptr);
+        ASSERT_NE(WaitForSingleObject(turn, INFINITE), WAIT_FAILED);
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0,
                                   KEY_READ | KEY_WRITE | KEY_WOW64_64KEY, nullptr, &key64, nullptr),
                   ERROR_SUCCESS);
@@ -203,12 +208,15 @@ protected:
             RegDeleteValueW(key64, L"MachineGuid");
         }
         RegCloseKey(key64);
+        ReleaseMutex(turn);
+        CloseHandle(turn);
     }
     static void set(HKEY key, const wchar_t* value) {
         RegSetValueExW(key, L"MachineGuid", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                        static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
     }
 
+    HANDLE turn = nullptr;
     HKEY key64 = nullptr;
     wchar_t saved[128] = {};
     bool hadValue = false;
