@@ -365,24 +365,15 @@ void TAppForm::buildControls() {
     OpenDialog1 = named(new QFileDialog(this), "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-#ifdef Q_OS_WIN
-    OpenDialog1->setNameFilter(QStringLiteral("Any File (*.*)"));
-#else
-    // "*.*" would hide files without an extension outside Windows.
-    OpenDialog1->setNameFilter(QStringLiteral("Any File (*)"));
-#endif
+    OpenDialog1->setNameFilter(QStringLiteral("Any File (") + anyFilePattern() + QLatin1Char(')'));
 
     SaveDialog1 = named(new QFileDialog(this), "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
-#ifdef Q_OS_WIN
     SaveDialog1->setNameFilters(
-        {QStringLiteral("Text File (*.txt)"), QStringLiteral("Any File (*.*)")});
-#else
-    SaveDialog1->setNameFilters(
-        {QStringLiteral("Text File (*.txt)"), QStringLiteral("Any File (*)")});
-#endif
+        {QStringLiteral("Text File (*.txt)"),
+         QStringLiteral("Any File (") + anyFilePattern() + QLatin1Char(')')});
     SaveDialog1->selectNameFilter(QStringLiteral("Text File (*.txt)"));
     // Asking before an existing file is replaced is the dialog's default.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "app/guiapplication_os.h"
 #include "platform/processend.h"
 
 namespace {
@@ -37,18 +38,7 @@ QStringList platformsQtTries(int argc, char** argv) {
     if (!asked.isEmpty()) {
         return platformNames(asked);
     }
-#ifdef Q_OS_WIN
-    return {QStringLiteral("windows")};
-#else
-    // Wayland first in a Wayland session; X, Qt's default here, after it.
-    QStringList names;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-        qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland")) {
-        names << QStringLiteral("wayland");
-    }
-    names << QStringLiteral("xcb");
-    return names;
-#endif
+    return defaultQtPlatforms();
 }
 
 QStringList triedPlatforms;

@@ -19,5 +19,10 @@ std::optional<QString> runFileDialog(QFileDialog& dialog);
 // has lost. A test handler's path comes back as a file URL.
 std::optional<QUrl> runOpenFileDialog(QFileDialog& dialog);
 
+// The name pattern that matches every file in the system's own spelling:
+// "*.*" on Windows, "*" elsewhere, where "*.*" would hide the files without
+// an extension.
+QString anyFilePattern();
+
 using FileDialogHandler = std::function<std::optional<QString>(QFileDialog&)>;
 void setFileDialogHandlerForTests(FileDialogHandler handler);

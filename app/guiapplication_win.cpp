@@ -1,0 +1,5 @@
+#include "app/guiapplication_os.h"
+
+QStringList defaultQtPlatforms() {
+    return {QStringLiteral("windows")};
+}

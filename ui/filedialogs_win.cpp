@@ -1,0 +1,5 @@
+#include "ui/filedialogs.h"
+
+QString anyFilePattern() {
+    return QStringLiteral("*.*");
+}
