@@ -298,7 +298,10 @@ void TAppForm::buildControls() {
     QLabel* Label5 = makeLabel(client, "Label5", QStringLiteral("Hash:"), 259);
     MemoHash = named(new CaseMemo(client), "MemoHash");
     MemoHash->setGeometry(kFieldX, 259, kFieldWidth, 48);
-    MemoHash->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Not at word boundaries first: for a line with none (a pasted blob of
+    // letters and digits) Qt looks for one to the end of the text on every
+    // line it wraps, which costs the square of the line's length.
+    MemoHash->setWordWrapMode(QTextOption::WrapAnywhere);
     MemoHash->setTabChangesFocus(true);
     // Files dropped on the field are meant for the window, not as text.
     MemoHash->setAcceptDrops(false);

@@ -1,5 +1,7 @@
 #include "app/casefields.h"
 
+#include <QEvent>
+#include <QFont>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -39,6 +41,24 @@ CaseMemo::CaseMemo(QWidget* parent) : QPlainTextEdit(parent) {
     // drop, input method), reports the range it touched.
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int /*removed*/, int added) { convertRange(position, added); });
+    preferNoShaping();
+}
+
+void CaseMemo::changeEvent(QEvent* event) {
+    // Hands the widget's new font to the document.
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        preferNoShaping();
+    }
+}
+
+void CaseMemo::preferNoShaping() {
+    // Checksums (and blobs pasted by mistake) want no kerning or ligatures,
+    // and unshaped a long line lays out in half the time. Scripts that can't
+    // be read unshaped are still shaped.
+    QFont font = document()->defaultFont();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    document()->setDefaultFont(font);
 }
 
 void CaseMemo::setCharCase(CharCase charCase) {

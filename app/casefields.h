@@ -71,8 +71,12 @@ public:
         QPlainTextEdit::setPlainText(applyCharCase(text, charCase_));
     }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void convertRange(int position, int length);
+    void preferNoShaping();
 
     CharCase charCase_ = CharCase::Normal;
     bool converting_ = false;
