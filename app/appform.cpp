@@ -32,6 +32,7 @@
 #include "app/filename.h"
 #include "app/hashreport.h"
 #include "app/sizetext.h"
+#include "app/verdict.h"
 #include "feedback/feedbackform.h"
 #include "platform/appidentity.h"
 #include "platform/folders.h"
@@ -618,8 +619,7 @@ void TAppForm::Ekle(const std::filesystem::path& file) {
     QCoreApplication::processEvents();
     for (const ResultRow& row : rows_) {
         row.field->showText(QString());
-        shadeField(row.field->widget(), FieldShade::Face);
-        row.field->widget()->setAccessibleDescription(QString());
+        showVerdict(*row.field, FieldShade::Face);
     }
     Edit1->setText(filename);
     Edit1->home(false);
@@ -684,13 +684,8 @@ void TAppForm::Button1Click() {
 void TAppForm::Button2Click() {
     const QString expected = MemoHash->toPlainText();
     for (const ResultRow& row : rows_) {
-        QWidget* field = row.field->widget();
         const bool matches = row.field->fieldText() == expected;
-        shadeField(field, matches ? FieldShade::Match : FieldShade::Mismatch);
-        // Screen readers learn in words what the colour shows.
-        field->setAccessibleDescription(
-            matches ? QStringLiteral("Matches the expected checksum")
-                    : QStringLiteral("Does not match the expected checksum"));
+        showVerdict(*row.field, matches ? FieldShade::Match : FieldShade::Mismatch);
     }
 }
 
