@@ -89,6 +89,10 @@ CaseMemo::CaseMemo(QWidget* parent) : QPlainTextEdit(parent) {
     // the end of a line broken inside a word, and a scroll bar for those few
     // pixels would cover the last line.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A checksum fits the field's lines. A scroll bar that came for a longer
+    // text would narrow the lines and have all of it laid out again (a
+    // second full layout of a pasted blob); the wheel and the keys scroll.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void CaseMemo::changeEvent(QEvent* event) {

@@ -274,9 +274,11 @@ private slots:
             QWidget* field = control(row.name);
             const QColor textColour = field->palette().color(QPalette::Text);
             if (const auto* memo = qobject_cast<QPlainTextEdit*>(field)) {
-                // All of the text still fits, lines narrowed for the mark.
+                // All of the text still fits, lines narrowed for the mark,
+                // and none of it is scrolled out of sight.
                 QVERIFY(!memo->horizontalScrollBar()->isVisible());
-                QVERIFY(!memo->verticalScrollBar()->isVisible());
+                QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+                QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
             }
             const FieldPicture after(field, textColour);
             QCOMPARE(after.background(), row.background);
