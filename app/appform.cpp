@@ -34,6 +34,7 @@
 #include "app/filename.h"
 #include "app/hashreport.h"
 #include "app/sizetext.h"
+#include "app/verdict.h"
 #include "feedback/feedbackform.h"
 #include "platform/appidentity.h"
 #include "platform/fileinfo.h"
@@ -314,7 +315,10 @@ void TAppForm::buildControls() {
     QLabel* Label5 = makeLabel(client, "Label5", QStringLiteral("Hash:"), 259);
     MemoHash = named(new CaseMemo(client), "MemoHash");
     MemoHash->setGeometry(kFieldX, 259, kFieldWidth, 48);
-    MemoHash->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Not at word boundaries first: for a line with none (a pasted blob of
+    // letters and digits) Qt looks for one to the end of the text on every
+    // line it wraps, which costs the square of the line's length.
+    MemoHash->setWordWrapMode(QTextOption::WrapAnywhere);
     fillBehindViewport(MemoHash);
     MemoHash->setTabChangesFocus(true);
     // Files dropped on the field are meant for the window, not as text.
@@ -652,8 +656,7 @@ void TAppForm::Ekle(const std::filesystem::path& file) {
     QCoreApplication::processEvents();
     for (const ResultRow& row : rows_) {
         row.field->showText(QString());
-        shadeField(row.field->widget(), FieldShade::Face);
-        row.field->widget()->setAccessibleDescription(QString());
+        showVerdict(*row.field, FieldShade::Face);
     }
     Edit1->setText(filename);
     Edit1->home(false);
@@ -718,13 +721,8 @@ void TAppForm::Button1Click() {
 void TAppForm::Button2Click() {
     const QString expected = MemoHash->toPlainText();
     for (const ResultRow& row : rows_) {
-        QWidget* field = row.field->widget();
         const bool matches = row.field->fieldText() == expected;
-        shadeField(field, matches ? FieldShade::Match : FieldShade::Mismatch);
-        // Screen readers learn in words what the colour shows.
-        field->setAccessibleDescription(
-            matches ? QStringLiteral("Matches the expected checksum")
-                    : QStringLiteral("Does not match the expected checksum"));
+        showVerdict(*row.field, matches ? FieldShade::Match : FieldShade::Mismatch);
     }
 }
 

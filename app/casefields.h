@@ -1,12 +1,14 @@
 // Fields with a character-case property, like the form library's CharCase:
 // in upper (lower) case every letter of any text placed in the field, set by
 // code, typed or pasted, is converted; changing the property converts the
-// text already held.
+// text already held. As result fields they also show Verify's mark.
 #pragma once
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
+
+#include "app/fieldshade.h"
 
 enum class CharCase { Normal, Upper, Lower };
 
@@ -24,6 +26,9 @@ public:
     virtual void showText(const QString& text) = 0;
     virtual CharCase charCase() const = 0;
     virtual void setCharCase(CharCase charCase) = 0;
+    // Verify's mark at the field's right end (see showVerdict): Face shows
+    // none. The text keeps its place; while a mark shows, it ends before it.
+    virtual void setVerdictMark(FieldShade verdict) = 0;
 
 protected:
     ~CaseField() = default;
@@ -44,14 +49,21 @@ public:
     }
     CharCase charCase() const override { return charCase_; }
     void setCharCase(CharCase charCase) override;
+    void setVerdictMark(FieldShade verdict) override;
 
     // Converts before the text is set, so that listeners see one change.
     void setText(const QString& text) { QLineEdit::setText(applyCharCase(text, charCase_)); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void convertText();
+    void keepRoomForMark();
 
     CharCase charCase_ = CharCase::Normal;
+    FieldShade mark_ = FieldShade::Face;
 };
 
 // A multi-line field.
@@ -66,14 +78,22 @@ public:
     void showText(const QString& text) override { setPlainText(text); }
     CharCase charCase() const override { return charCase_; }
     void setCharCase(CharCase charCase) override;
+    void setVerdictMark(FieldShade verdict) override;
 
     void setPlainText(const QString& text) {
         QPlainTextEdit::setPlainText(applyCharCase(text, charCase_));
     }
 
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void convertRange(int position, int length);
+    void preferNoShaping();
+    void keepRoomForMark();
 
     CharCase charCase_ = CharCase::Normal;
     bool converting_ = false;
+    FieldShade mark_ = FieldShade::Face;
 };

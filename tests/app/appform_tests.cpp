@@ -1153,6 +1153,52 @@ private slots:
         QCOMPARE(ui_.MemoHash->toPlainText(), clipboard);
     }
 
+    // A blob pasted by mistake: megabytes on one line of letters and digits,
+    // with no place to break it. The field holds all of it, in its case,
+    // and a case switch converts all of it. (Laying such a line out word by
+    // word cost the square of its length: this case then ran into QtTest's
+    // time limit for one function.)
+    void pasteLongLine_keepsWholeTextInItsCase_data() {
+        QTest::addColumn<bool>("upperCase");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("Paste button, lower case") << false << false;
+        QTest::newRow("Ctrl+V in the field, upper case") << true << true;
+    }
+
+    void pasteLongLine_keepsWholeTextInItsCase() {
+        QFETCH(bool, upperCase);
+        QFETCH(bool, byKeyboard);
+        const QLatin1String alphabet(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+        QString line(3 << 20, Qt::Uninitialized);
+        QRandomGenerator random(20270127);
+        for (QChar& c : line) {
+            c = QLatin1Char(alphabet[random.bounded(static_cast<int>(alphabet.size()))]);
+        }
+        // Shown, so that the field lays the line out as a user would see it.
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        if (upperCase) {
+            ui_.Uppercase1->trigger();
+        }
+        ui_.MemoHash->setPlainText(QStringLiteral("old"));
+        QGuiApplication::clipboard()->setText(line);
+        if (byKeyboard) {
+            ui_.MemoHash->selectAll();
+            QTest::keyClick(ui_.MemoHash, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(ui_.Button1, Qt::LeftButton);
+        }
+        // Whole texts compared with QVERIFY: QCOMPARE would print megabytes.
+        QString held = ui_.MemoHash->toPlainText();
+        QCOMPARE(held.size(), line.size());
+        QVERIFY(held == (upperCase ? line.toUpper() : line.toLower()));
+        (upperCase ? ui_.Lowercase1 : ui_.Uppercase1)->trigger();
+        held = ui_.MemoHash->toPlainText();
+        QCOMPARE(held.size(), line.size());
+        QVERIFY(held == (upperCase ? line.toLower() : line.toUpper()));
+    }
+
     void browse_data() {
         QTest::addColumn<QString>("via");
         QTest::addColumn<bool>("cancel");
