@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/verdict.h"
+#include "ui/pixelgrid.h"
 
 QString applyCharCase(const QString& text, CharCase charCase) {
     if (charCase == CharCase::Normal) {
@@ -123,15 +124,23 @@ void CaseMemo::keepRoomForMark() {
 }
 
 bool CaseMemo::event(QEvent* event) {
-    // The field's own surface: its frame, and the margin right of the text.
+    // The field's own surface: its frame, its inside, and the margin right of
+    // the text.
     const bool handled = QPlainTextEdit::event(event);
-    if (event->type() == QEvent::Paint && mark_ != FieldShade::Face) {
-        const QRect text = viewport()->geometry();
-        const QRect area(text.right() + 1, text.top(), viewportMargins().right(), text.height());
-        // The margin shows the field's own background (fillBehindViewport),
-        // which stops short of the frame at every scale.
+    if (event->type() == QEvent::Paint) {
         QPainter painter(this);
-        paintVerdictMark(painter, area, mark_, palette().color(QPalette::Text));
+        // Some styles (Windows Vista) draw the frame with its inside filled,
+        // over the field's own colour behind the viewport (fillBehindViewport):
+        // the colour goes inside the frame again, on whole device pixels only,
+        // so that it never covers the frame's inner line at a fractional scale.
+        painter.fillRect(onWholeDevicePixels(contentsRect(), devicePixelRatioF()),
+                         palette().color(QPalette::Base));
+        if (mark_ != FieldShade::Face) {
+            const QRect text = viewport()->geometry();
+            const QRect area(text.right() + 1, text.top(), viewportMargins().right(),
+                             text.height());
+            paintVerdictMark(painter, area, mark_, palette().color(QPalette::Text));
+        }
     }
     return handled;
 }

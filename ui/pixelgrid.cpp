@@ -22,6 +22,14 @@ void fillBehindViewport(QAbstractScrollArea* area) {
     area->viewport()->setAutoFillBackground(false);
 }
 
+QRectF onWholeDevicePixels(const QRect& rect, qreal ratio) {
+    const qreal left = std::ceil(rect.left() * ratio) / ratio;
+    const qreal top = std::ceil(rect.top() * ratio) / ratio;
+    const qreal right = std::floor((rect.right() + 1) * ratio) / ratio;
+    const qreal bottom = std::floor((rect.bottom() + 1) * ratio) / ratio;
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 namespace {
 
 // The nearest grid line; halfway rounds down, the same for every edge, so

@@ -26,6 +26,10 @@ class QAbstractScrollArea;
 // behind its frame in the viewport's colour and the viewport stays clear.
 void fillBehindViewport(QAbstractScrollArea* area);
 
+// The part of `rect` (logical pixels) that covers whole device pixels at
+// `ratio`: the same rect where every logical pixel is whole.
+QRectF onWholeDevicePixels(const QRect& rect, qreal ratio);
+
 class PixelGrid {
 public:
     // Rounds in the coordinates of `window`, whose top-left corner is a
