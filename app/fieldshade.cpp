@@ -1,6 +1,7 @@
 #include "app/fieldshade.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
@@ -9,8 +10,6 @@ namespace {
 
 // Where a field keeps its shade, so that a change of scheme can redo it.
 constexpr char kShadeProperty[] = "pendrelFieldShade";
-
-}  // namespace
 
 QColor shadeBackground(FieldShade shade) {
     switch (shade) {
@@ -24,6 +23,14 @@ QColor shadeBackground(FieldShade shade) {
     return QApplication::palette().color(QPalette::Window);
 }
 
+// What shadeField last gave the field (Face for one it never saw).
+FieldShade fieldShade(const QWidget* field) {
+    const QVariant shade = field->property(kShadeProperty);
+    return shade.isValid() ? static_cast<FieldShade>(shade.toInt()) : FieldShade::Face;
+}
+
+}  // namespace
+
 void shadeField(QWidget* field, FieldShade shade) {
     // Only the roles set here are the field's own; the rest (the face's
     // text colour among them) keep following the application's palette.
@@ -33,11 +40,6 @@ void shadeField(QWidget* field, FieldShade shade) {
         palette.setColor(QPalette::Text, Qt::black);
     field->setPalette(palette);
     field->setProperty(kShadeProperty, static_cast<int>(shade));
-}
-
-FieldShade fieldShade(const QWidget* field) {
-    const QVariant shade = field->property(kShadeProperty);
-    return shade.isValid() ? static_cast<FieldShade>(shade.toInt()) : FieldShade::Face;
 }
 
 void reshadeFields(QWidget* window) {

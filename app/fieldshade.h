@@ -2,8 +2,6 @@
 // verdict of a comparison with the expected checksum.
 #pragma once
 
-#include <QColor>
-
 class QWidget;
 
 enum class FieldShade { Face, Match, Mismatch };
@@ -12,12 +10,6 @@ enum class FieldShade { Face, Match, Mismatch };
 // stands out on both (contrast 15:1 and 5.3:1); the face takes the window's
 // colour and the scheme's own text colour.
 void shadeField(QWidget* field, FieldShade shade);
-
-// What shadeField last gave the field (Face for one it never saw).
-FieldShade fieldShade(const QWidget* field);
-
-// The colours of each shade, for the tests.
-QColor shadeBackground(FieldShade shade);
 
 // The application's colours changed (the system's scheme did): every shaded
 // field under `window` takes the new face.
