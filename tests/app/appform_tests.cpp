@@ -39,6 +39,7 @@
 #include "engine/opensslloader.h"
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
+#include "tests/app/testschemes.h"
 #include "tests/fixtures/testfiles.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
@@ -79,24 +80,6 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// A light and a dark scheme as a platform theme gives them.
-QPalette lightScheme() {
-    QPalette palette(QColor(240, 240, 240));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    return palette;
-}
-
-QPalette darkScheme() {
-    QPalette palette(QColor(45, 45, 45));
-    palette.setColor(QPalette::Window, QColor(32, 32, 32));
-    palette.setColor(QPalette::Base, QColor(25, 25, 25));
-    palette.setColor(QPalette::Text, QColor(240, 240, 240));
-    palette.setColor(QPalette::WindowText, QColor(240, 240, 240));
-    palette.setColor(QPalette::ButtonText, QColor(240, 240, 240));
-    return palette;
-}
 
 // Digests as the fields show them with the default settings: lower case.
 QString shownCrc32(const QByteArray& bytes) {
@@ -968,8 +951,8 @@ private slots:
     void fieldColours_readableInEitherScheme_data() {
         QTest::addColumn<QPalette>("scheme");
         QTest::addColumn<QPalette>("changedTo");
-        QTest::newRow("light, then dark") << lightScheme() << darkScheme();
-        QTest::newRow("dark, then light") << darkScheme() << lightScheme();
+        QTest::newRow("light, then dark") << testschemes::light() << testschemes::dark();
+        QTest::newRow("dark, then light") << testschemes::dark() << testschemes::light();
     }
 
     void fieldColours_readableInEitherScheme() {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/appform.h"
+#include "app/filename.h"
 #include "platform/webaddresses.h"
 
 namespace {
@@ -101,11 +102,7 @@ private slots:
     void initTestCase() {
         // Nothing reaches out: no update check.
         platform::webAddresses().setHost("127.0.0.1:9");
-#ifdef _WIN32
-        std::filesystem::path folder(QDir::toNativeSeparators(settings_.path()).toStdWString());
-#else
-        std::filesystem::path folder(QFile::encodeName(settings_.path()).toStdString());
-#endif
+        const std::filesystem::path folder = nativeFileName(settings_.path());
         form_ = std::make_unique<TAppForm>(CommandLineArguments{}, folder / "");
         form_->findChild<QTimer*>(QStringLiteral("TimerChecker"))->stop();
         // What the entries do is tested with the commands; here choosing one

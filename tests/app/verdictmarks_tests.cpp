@@ -21,29 +21,12 @@
 
 #include "app/appform.h"
 #include "platform/webaddresses.h"
+#include "tests/app/testschemes.h"
 #include "tests/fixtures/testfiles.h"
 
 namespace {
 
 constexpr int kJobTimeoutMs = 60000;
-
-QPalette lightScheme() {
-    QPalette palette(QColor(240, 240, 240));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    return palette;
-}
-
-QPalette darkScheme() {
-    QPalette palette(QColor(45, 45, 45));
-    palette.setColor(QPalette::Window, QColor(32, 32, 32));
-    palette.setColor(QPalette::Base, QColor(25, 25, 25));
-    palette.setColor(QPalette::Text, QColor(240, 240, 240));
-    palette.setColor(QPalette::WindowText, QColor(240, 240, 240));
-    palette.setColor(QPalette::ButtonText, QColor(240, 240, 240));
-    return palette;
-}
 
 int distance(const QColor& a, const QColor& b) {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
@@ -222,8 +205,8 @@ private slots:
 
     void verify_marksEachFieldUntilTheNextFile_data() {
         QTest::addColumn<QPalette>("scheme");
-        QTest::newRow("light") << lightScheme();
-        QTest::newRow("dark") << darkScheme();
+        QTest::newRow("light") << testschemes::light();
+        QTest::newRow("dark") << testschemes::dark();
     }
 
     void verify_marksEachFieldUntilTheNextFile() {
