@@ -545,11 +545,10 @@ void TAppForm::applySettings() {
 }
 
 void TAppForm::applyLetterCase(LetterCase letterCase) {
-    const CharCase charCase = letterCase == LetterCase::Upper ? CharCase::Upper : CharCase::Lower;
     for (const ResultRow& row : rows_) {
-        row.field->setCharCase(charCase);
+        row.field->setLetterCase(letterCase);
     }
-    MemoHash->setCharCase(charCase);
+    MemoHash->setLetterCase(letterCase);
 }
 
 void TAppForm::chooseLetterCase(LetterCase letterCase) {

@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/lettercase.h"
 #include "engine/digest.h"
 #include "platform/inifile.h"
-
-enum class LetterCase { Lower, Upper };
 
 class AppSettings {
 public:

@@ -12,13 +12,13 @@
 #include "app/verdict.h"
 #include "ui/pixelgrid.h"
 
-QString applyCharCase(const QString& text, CharCase charCase) {
-    if (charCase == CharCase::Normal) {
+QString toLetterCase(const QString& text, LetterCase letterCase) {
+    if (letterCase == LetterCase::Normal) {
         return text;
     }
     QString result = text;
     for (QChar& c : result) {
-        c = charCase == CharCase::Upper ? c.toUpper() : c.toLower();
+        c = letterCase == LetterCase::Upper ? c.toUpper() : c.toLower();
     }
     return result;
 }
@@ -27,8 +27,8 @@ CaseEdit::CaseEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, &CaseEdit::convertText);
 }
 
-void CaseEdit::setCharCase(CharCase charCase) {
-    charCase_ = charCase;
+void CaseEdit::setLetterCase(LetterCase letterCase) {
+    letterCase_ = letterCase;
     convertText();
 }
 
@@ -72,7 +72,7 @@ void CaseEdit::changeEvent(QEvent* event) {
 
 void CaseEdit::convertText() {
     const QString current = text();
-    const QString converted = applyCharCase(current, charCase_);
+    const QString converted = toLetterCase(current, letterCase_);
     if (converted != current) {
         const int cursor = cursorPosition();
         setText(converted);  // same length, so the cursor keeps its place
@@ -154,13 +154,13 @@ void CaseMemo::preferNoShaping() {
     document()->setDefaultFont(font);
 }
 
-void CaseMemo::setCharCase(CharCase charCase) {
-    charCase_ = charCase;
+void CaseMemo::setLetterCase(LetterCase letterCase) {
+    letterCase_ = letterCase;
     convertRange(0, document()->characterCount());
 }
 
 void CaseMemo::convertRange(int position, int length) {
-    if (converting_ || charCase_ == CharCase::Normal || length <= 0) {
+    if (converting_ || letterCase_ == LetterCase::Normal || length <= 0) {
         return;
     }
     // The document ends in an implicit paragraph mark that can't be selected.
@@ -172,7 +172,7 @@ void CaseMemo::convertRange(int position, int length) {
     cursor.setPosition(position);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     const QString selected = cursor.selectedText();
-    const QString converted = applyCharCase(selected, charCase_);
+    const QString converted = toLetterCase(selected, letterCase_);
     if (converted == selected) {
         return;
     }

@@ -1,4 +1,4 @@
-// Fields with a character-case property, like the form library's CharCase:
+// Fields with a letter-case property, like the form library's CharCase:
 // in upper (lower) case every letter of any text placed in the field, set by
 // code, typed or pasted, is converted; changing the property converts the
 // text already held. As result fields they also show Verify's mark.
@@ -9,12 +9,11 @@
 #include <QString>
 
 #include "app/fieldshade.h"
-
-enum class CharCase { Normal, Upper, Lower };
+#include "app/lettercase.h"
 
 // One UTF-16 unit at a time, so the length never changes (German sharp s
 // stays one letter) and positions in the text stay valid.
-QString applyCharCase(const QString& text, CharCase charCase);
+QString toLetterCase(const QString& text, LetterCase letterCase);
 
 // What the main window does with a result field of either kind.
 class CaseField {
@@ -24,8 +23,8 @@ public:
     // Sets the text and shows it from its first character, as a read-only
     // field should, rather than scrolled to its end.
     virtual void showText(const QString& text) = 0;
-    virtual CharCase charCase() const = 0;
-    virtual void setCharCase(CharCase charCase) = 0;
+    virtual LetterCase letterCase() const = 0;
+    virtual void setLetterCase(LetterCase letterCase) = 0;
     // Verify's mark at the field's right end (see showVerdict): Face shows
     // none. The text keeps its place; while a mark shows, it ends before it.
     virtual void setVerdictMark(FieldShade verdict) = 0;
@@ -47,12 +46,12 @@ public:
         setText(text);
         home(false);
     }
-    CharCase charCase() const override { return charCase_; }
-    void setCharCase(CharCase charCase) override;
+    LetterCase letterCase() const override { return letterCase_; }
+    void setLetterCase(LetterCase letterCase) override;
     void setVerdictMark(FieldShade verdict) override;
 
     // Converts before the text is set, so that listeners see one change.
-    void setText(const QString& text) { QLineEdit::setText(applyCharCase(text, charCase_)); }
+    void setText(const QString& text) { QLineEdit::setText(toLetterCase(text, letterCase_)); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,7 +61,7 @@ private:
     void convertText();
     void keepRoomForMark();
 
-    CharCase charCase_ = CharCase::Normal;
+    LetterCase letterCase_ = LetterCase::Normal;
     FieldShade mark_ = FieldShade::Face;
 };
 
@@ -76,12 +75,12 @@ public:
     QWidget* widget() override { return this; }
     QString fieldText() const override { return toPlainText(); }
     void showText(const QString& text) override { setPlainText(text); }
-    CharCase charCase() const override { return charCase_; }
-    void setCharCase(CharCase charCase) override;
+    LetterCase letterCase() const override { return letterCase_; }
+    void setLetterCase(LetterCase letterCase) override;
     void setVerdictMark(FieldShade verdict) override;
 
     void setPlainText(const QString& text) {
-        QPlainTextEdit::setPlainText(applyCharCase(text, charCase_));
+        QPlainTextEdit::setPlainText(toLetterCase(text, letterCase_));
     }
 
 protected:
@@ -93,7 +92,7 @@ private:
     void preferNoShaping();
     void keepRoomForMark();
 
-    CharCase charCase_ = CharCase::Normal;
+    LetterCase letterCase_ = LetterCase::Normal;
     bool converting_ = false;
     FieldShade mark_ = FieldShade::Face;
 };

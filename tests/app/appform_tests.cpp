@@ -80,7 +80,6 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-
 // Digests as the fields show them with the default settings: lower case.
 QString shownCrc32(const QByteArray& bytes) {
     return expectedCrc32(bytes).toLower();
@@ -1417,7 +1416,7 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("settings.ini")), qPrintable(shown));
         QVERIFY(ui_.Uppercase1->isChecked());
         QVERIFY(!ui_.Lowercase1->isChecked());
-        QCOMPARE(ui_.Edit2->charCase(), CharCase::Lower);  // converted only after a good write
+        QCOMPARE(ui_.Edit2->letterCase(), LetterCase::Lower);  // converted only after a good write
         shown.clear();
         ui_.SHA11->trigger();
         QVERIFY(shown.contains(QStringLiteral("settings.ini")));

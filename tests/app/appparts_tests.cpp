@@ -281,42 +281,42 @@ private slots:
         QCOMPARE(formatElapsedSeconds(milliseconds), text);
     }
 
-    void applyCharCase_data() {
-        QTest::addColumn<int>("charCase");
+    void toLetterCase_data() {
+        QTest::addColumn<int>("letterCase");
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("upper") << int(CharCase::Upper) << "ab12cdEF"
+        QTest::newRow("upper") << int(LetterCase::Upper) << "ab12cdEF"
                                << "AB12CDEF";
-        QTest::newRow("lower") << int(CharCase::Lower) << "HashSHA256 isn't available!"
+        QTest::newRow("lower") << int(LetterCase::Lower) << "HashSHA256 isn't available!"
                                << "hashsha256 isn't available!";
-        QTest::newRow("normal keeps") << int(CharCase::Normal) << "aB"
+        QTest::newRow("normal keeps") << int(LetterCase::Normal) << "aB"
                                       << "aB";
         QTest::newRow("non-ASCII, same length")
-            << int(CharCase::Upper) << QString::fromUtf8("äßx") << QString::fromUtf8("ÄßX");
+            << int(LetterCase::Upper) << QString::fromUtf8("äßx") << QString::fromUtf8("ÄßX");
     }
 
-    void applyCharCase() {
-        QFETCH(int, charCase);
+    void toLetterCase() {
+        QFETCH(int, letterCase);
         QFETCH(QString, in);
         QFETCH(QString, out);
-        QCOMPARE(::applyCharCase(in, static_cast<CharCase>(charCase)), out);
+        QCOMPARE(::toLetterCase(in, static_cast<LetterCase>(letterCase)), out);
     }
 
     void caseEdit_convertsSetTextAndHeldText() {
         CaseEdit edit;
         edit.setText(QStringLiteral("Ab"));
         QCOMPARE(edit.text(), QStringLiteral("Ab"));
-        edit.setCharCase(CharCase::Upper);
+        edit.setLetterCase(LetterCase::Upper);
         QCOMPARE(edit.text(), QStringLiteral("AB"));
         edit.setText(QStringLiteral("cafe01"));
         QCOMPARE(edit.text(), QStringLiteral("CAFE01"));
-        edit.setCharCase(CharCase::Lower);
+        edit.setLetterCase(LetterCase::Lower);
         QCOMPARE(edit.text(), QStringLiteral("cafe01"));
     }
 
     void caseEdit_convertsTypedText() {
         CaseEdit edit;
-        edit.setCharCase(CharCase::Lower);
+        edit.setLetterCase(LetterCase::Lower);
         QTest::keyClicks(&edit, QStringLiteral("AbC"));
         QCOMPARE(edit.text(), QStringLiteral("abc"));
         QCOMPARE(edit.cursorPosition(), 3);
@@ -325,7 +325,7 @@ private slots:
     void caseMemo_convertsSetTypedPastedAndHeld() {
         CaseMemo memo;
         memo.setPlainText(QStringLiteral("Ab\ncD"));
-        memo.setCharCase(CharCase::Upper);
+        memo.setLetterCase(LetterCase::Upper);
         QCOMPARE(memo.toPlainText(), QStringLiteral("AB\nCD"));
 
         memo.setPlainText(QStringLiteral("x9y"));
@@ -341,9 +341,9 @@ private slots:
         memo.paste();
         QCOMPARE(memo.toPlainText(), QStringLiteral("FF00AA\n"));
 
-        memo.setCharCase(CharCase::Lower);
+        memo.setLetterCase(LetterCase::Lower);
         QCOMPARE(memo.toPlainText(), QStringLiteral("ff00aa\n"));
-        memo.setCharCase(CharCase::Normal);
+        memo.setLetterCase(LetterCase::Normal);
         memo.setPlainText(QStringLiteral("Mixed"));
         QCOMPARE(memo.toPlainText(), QStringLiteral("Mixed"));
     }
