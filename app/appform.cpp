@@ -32,6 +32,7 @@
 #include "app/commandline.h"
 #include "app/fieldshade.h"
 #include "app/filename.h"
+#include "app/formfit.h"
 #include "app/hashreport.h"
 #include "app/sizetext.h"
 #include "app/verdict.h"
@@ -138,60 +139,31 @@ std::string helpPageName(std::string product) {
     return product;
 }
 
-// The layout is drawn for Tahoma. A wider fallback face can need more room
-// for the longest label ("SHA-256:"): then the field column moves right and
-// narrows by the same amount, so no label is cut and the right edge stays.
-void fitLabelColumn(const std::vector<QLabel*>& labels, const std::vector<QWidget*>& column) {
-    int widest = 0;
-    for (const QLabel* label : labels) {
-        widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()));
-    }
-    const int shift = kLabelX + widest + 3 - kFieldX;
-    if (shift <= 0) {
-        return;
-    }
-    for (QLabel* label : labels) {
-        label->resize(label->width() + shift, label->height());
-    }
-    for (QWidget* widget : column) {
-        const QRect r = widget->geometry();
-        widget->setGeometry(r.x() + shift, r.y(), r.width() - shift, r.height());
-    }
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int y) {
+    auto* label = named(new QLabel(caption, parent), name);
+    label->setGeometry(kLabelX, y, kFieldX - kLabelX, kFieldHeight);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
 }
 
-// A text of `digits` hex digits in either letter case fits the field. The
-// sample holds every digit equally often, as a digest does on average.
-bool fitsDigest(const QLineEdit* edit, std::size_t digits, const QFont& font) {
-    const QFontMetrics metrics(font);
-    const QString lower =
-        QStringLiteral("0123456789abcdef").repeated(16).left(static_cast<qsizetype>(digits));
-    const int widest =
-        std::max(metrics.horizontalAdvance(lower), metrics.horizontalAdvance(lower.toUpper()));
-    // QLineEdit keeps a small margin inside its frame on each side.
-    const int room = edit->contentsRect().width() - 2 * 2 - edit->textMargins().left() -
-                     edit->textMargins().right();
-    return widest <= room;
+template <typename Field>
+Field* makeReadOnlyField(Field* field, const char* name, int y, int height) {
+    named(field, name);
+    field->setGeometry(kFieldX, y, kFieldWidth, height);
+    field->setReadOnly(true);
+    shadeField(field, FieldShade::Face);
+    return field;
 }
 
-// Without Tahoma the system's face may be too wide for the longest
-// single-line digest (SHA-256) in its field; then the result fields take a
-// condensed width of the same face and pixel height, so the whole digest
-// stays visible.
-void fitDigestFields(const std::vector<QWidget*>& fields, const QLineEdit* widest,
-                     std::size_t digits) {
-    if (fitsDigest(widest, digits, widest->font())) {
-        return;
-    }
-    for (const int stretch : {QFont::SemiCondensed, QFont::Condensed, QFont::ExtraCondensed}) {
-        QFont font = widest->font();
-        font.setStretch(stretch);
-        if (fitsDigest(widest, digits, font) || stretch == QFont::ExtraCondensed) {
-            for (QWidget* field : fields) {
-                field->setFont(font);
-            }
-            return;
-        }
-    }
+template <typename Button>
+Button* makeCopyButton(Button* button, const char* name, const QString& fieldName, int y) {
+    named(button, name);
+    button->setIcon(svgIcon(QStringLiteral("copy")));
+    button->setIconSize(QSize(14, 14));
+    button->setGeometry(kCopyButtonX, y, 26, 21);
+    button->setAccessibleName(QStringLiteral("Copy ") + fieldName);
+    button->setToolTip(QStringLiteral("Copy ") + fieldName);
+    return button;
 }
 
 }  // namespace
@@ -231,32 +203,22 @@ void TAppForm::buildControls() {
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
-    const auto makeLabel = [](QWidget* parent, const char* name, const QString& caption, int y) {
-        auto* label = named(new QLabel(caption, parent), name);
-        label->setGeometry(kLabelX, y, kFieldX - kLabelX, kFieldHeight);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return label;
-    };
-    const auto readOnlyField = [](auto* field, const char* name, int y, int height) {
-        named(field, name);
-        field->setGeometry(kFieldX, y, kFieldWidth, height);
-        field->setReadOnly(true);
-        shadeField(field, FieldShade::Face);
-        return field;
-    };
-    const auto makeCopyButton = [](auto* button, const char* name, const QString& fieldName,
-                                   int y) {
-        named(button, name);
-        button->setIcon(svgIcon(QStringLiteral("copy")));
-        button->setIconSize(QSize(14, 14));
-        button->setGeometry(kCopyButtonX, y, 26, 21);
-        button->setAccessibleName(QStringLiteral("Copy ") + fieldName);
-        button->setToolTip(QStringLiteral("Copy ") + fieldName);
-        return button;
-    };
+    std::vector<LabelledField> lines;
+    buildFileRows(client, lines);
+    buildResultRows(client, lines);
+    buildVerifyRow(client, lines);
+    buildStatusBars(client);
+    buildDialogs();
+    nameFieldsAfterLabels(lines);
+    fitToFont(lines);
+    keepOnPixelGrid(client);
+    Taskbar1 = std::make_unique<TaskbarProgress>(this);
+    connectControls();
+}
 
+void TAppForm::buildFileRows(QWidget* client, std::vector<LabelledField>& lines) {
     // The file row sits on a panel across the top.
-    auto* Panel1 = named(new QFrame(client), "Panel1");
+    Panel1 = named(new QFrame(client), "Panel1");
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setGeometry(0, 8, kClientWidth, 27);
     QLabel* Label1 = makeLabel(Panel1, "Label1", QStringLiteral("File:"), 3);
@@ -264,20 +226,22 @@ void TAppForm::buildControls() {
     Edit1->setGeometry(kFieldX, 3, 316, kFieldHeight);
     Edit1->setReadOnly(true);
     shadeField(Edit1, FieldShade::Face);
+    lines.emplace_back(Label1, Edit1);
     Button3 = named(new QPushButton(QStringLiteral("Browse..."), Panel1), "Button3");
     Button3->setIcon(svgIcon(QStringLiteral("folder48")));
     Button3->setGeometry(kCopyButtonX + 26 - 101, 0, 101, 27);
+    Button3->setAccessibleName(Button3->text());
 
     QLabel* Label8 = makeLabel(client, "Label8", QStringLiteral("File Size:"), 55);
-    Edit7 = readOnlyField(new QLineEdit(client), "Edit7", 55, kFieldHeight);
-    auto* Button8 =
-        makeCopyButton(new QPushButton(client), "Button8", QStringLiteral("File Size"), 55);
+    Edit7 = makeReadOnlyField(new QLineEdit(client), "Edit7", 55, kFieldHeight);
+    lines.emplace_back(Label8, Edit7);
+    Button8 = makeCopyButton(new QPushButton(client), "Button8", QStringLiteral("File Size"), 55);
+}
 
+void TAppForm::buildResultRows(QWidget* client, std::vector<LabelledField>& lines) {
     // A line per digest, in the table's order; a text too long for one line
     // gets three.
     int y = 82;
-    QLineEdit* widestLine = nullptr;
-    std::size_t widestLineDigits = 0;
     for (std::size_t i = 0; i < kDigestCount; ++i) {
         const DigestFacts& facts = kDigests[i];
         const RowNames& names = *rowNamesOf(facts.digest);
@@ -288,20 +252,16 @@ void TAppForm::buildControls() {
         int height = kFieldHeight;
         if (facts.hexDigits > kSingleLineDigits) {
             height = 48;
-            auto* memo = readOnlyField(new CaseMemo(client), names.field, y, height);
+            auto* memo = makeReadOnlyField(new CaseMemo(client), names.field, y, height);
             memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             // Three lines of a SHA-512 text fit the field without a scroll bar.
             memo->document()->setDocumentMargin(2);
             fillBehindViewport(memo);
             row.field = memo;
         } else {
-            auto* edit = readOnlyField(new CaseEdit(client), names.field, y, height);
-            if (facts.hexDigits > widestLineDigits) {
-                widestLine = edit;
-                widestLineDigits = facts.hexDigits;
-            }
-            row.field = edit;
+            row.field = makeReadOnlyField(new CaseEdit(client), names.field, y, height);
         }
+        lines.emplace_back(row.label, row.field->widget());
         if (names.speedButton) {
             auto* button = makeCopyButton(new QToolButton(client), names.copyButton, label, y);
             button->setAutoRaise(true);
@@ -311,7 +271,9 @@ void TAppForm::buildControls() {
         }
         y += height + 6;
     }
+}
 
+void TAppForm::buildVerifyRow(QWidget* client, std::vector<LabelledField>& lines) {
     QLabel* Label5 = makeLabel(client, "Label5", QStringLiteral("Hash:"), 259);
     MemoHash = named(new CaseMemo(client), "MemoHash");
     MemoHash->setGeometry(kFieldX, 259, kFieldWidth, 48);
@@ -323,16 +285,22 @@ void TAppForm::buildControls() {
     MemoHash->setTabChangesFocus(true);
     // Files dropped on the field are meant for the window, not as text.
     MemoHash->setAcceptDrops(false);
+    lines.emplace_back(Label5, MemoHash);
 
-    auto* Button1 = named(
+    Button1 = named(
         new QPushButton(svgIcon(QStringLiteral("paste_plain")), QStringLiteral("Paste"), client),
         "Button1");
     Button1->setGeometry(60, 313, 100, 25);
-    auto* Button2 = named(new QPushButton(svgIcon(QStringLiteral("data_validation")),
-                                          QStringLiteral("Verify"), client),
-                          "Button2");
+    Button2 = named(new QPushButton(svgIcon(QStringLiteral("data_validation")),
+                                    QStringLiteral("Verify"), client),
+                    "Button2");
     Button2->setGeometry(167, 313, 100, 25);
+    for (QPushButton* button : {Button1, Button2}) {
+        button->setAccessibleName(button->text());
+    }
+}
 
+void TAppForm::buildStatusBars(QWidget* client) {
     // Both along the bottom edge; one of them shows at a time.
     ProgressBar1 = named(new QProgressBar(client), "ProgressBar1");
     ProgressBar1->setGeometry(0, kClientHeight - 17, kClientWidth, 17);
@@ -346,26 +314,9 @@ void TAppForm::buildControls() {
     StatusPanel->setTextFormat(Qt::PlainText);
     StatusPanel->setMinimumWidth(50);
     StatusBar1->addWidget(StatusPanel, 1);
+}
 
-    // Screen readers name each field after its label.
-    std::vector<std::pair<QLabel*, QWidget*>> buddies = {{Label1, Edit1}, {Label8, Edit7}};
-    for (const ResultRow& row : rows_) {
-        buddies.emplace_back(row.label, row.field->widget());
-    }
-    buddies.emplace_back(Label5, MemoHash);
-    std::vector<QLabel*> labels;
-    std::vector<QWidget*> column;
-    for (const auto& [label, field] : buddies) {
-        label->setBuddy(field);
-        field->setAccessibleName(label->text().chopped(1));
-        labels.push_back(label);
-        column.push_back(field);
-    }
-    for (QAbstractButton* button :
-         std::initializer_list<QAbstractButton*>{Button3, Button1, Button2}) {
-        button->setAccessibleName(button->text());
-    }
-
+void TAppForm::buildDialogs() {
     OpenDialog1 = named(new QFileDialog(this), "OpenDialog1");
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -381,17 +332,36 @@ void TAppForm::buildControls() {
     SaveDialog1->selectNameFilter(QStringLiteral("Text File (*.txt)"));
     // Asking before an existing file is replaced is the dialog's default.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
+}
 
-    fitLabelColumn(labels, column);
+void TAppForm::nameFieldsAfterLabels(const std::vector<LabelledField>& lines) {
+    // Screen readers name each field after its label.
+    for (const auto& [label, field] : lines) {
+        label->setBuddy(field);
+        field->setAccessibleName(label->text().chopped(1));
+    }
+}
+
+void TAppForm::fitToFont(const std::vector<LabelledField>& lines) {
+    fitLabelColumn(lines);
     std::vector<QWidget*> digestFields;
+    const QLineEdit* widestLine = nullptr;
+    std::size_t widestLineDigits = 0;
     for (const ResultRow& row : rows_) {
         digestFields.push_back(row.field->widget());
+        const std::size_t digits = factsOf(row.digest).hexDigits;
+        if (digits <= kSingleLineDigits && digits > widestLineDigits) {
+            widestLine = qobject_cast<const QLineEdit*>(row.field->widget());
+            widestLineDigits = digits;
+        }
     }
     digestFields.push_back(MemoHash);
     if (widestLine) {
         fitDigestFields(digestFields, widestLine, widestLineDigits);
     }
+}
 
+void TAppForm::keepOnPixelGrid(QWidget* client) {
     // Every control above the two bars keeps its frame whole at any scale.
     pixelGrid_.keep(Panel1);
     for (QWidget* widget : Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -402,9 +372,9 @@ void TAppForm::buildControls() {
             pixelGrid_.keep(widget);
         }
     }
+}
 
-    Taskbar1 = std::make_unique<TaskbarProgress>(this);
-
+void TAppForm::connectControls() {
     connect(Button3, &QPushButton::clicked, this, &TAppForm::Button3Click);
     connect(Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TAppForm::Button2Click);

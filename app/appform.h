@@ -8,10 +8,12 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/appsettings.h"
 #include "app/casefields.h"
 #include "app/commandline.h"
+#include "app/formfit.h"
 #include "engine/digest.h"
 #include "engine/hashjob.h"
 #include "ui/pixelgrid.h"
@@ -19,6 +21,7 @@
 class QAbstractButton;
 class QAction;
 class QFileDialog;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -103,6 +106,15 @@ private:
     void setBusy(bool busy);
 
     void buildControls();
+    void buildFileRows(QWidget* client, std::vector<LabelledField>& lines);
+    void buildResultRows(QWidget* client, std::vector<LabelledField>& lines);
+    void buildVerifyRow(QWidget* client, std::vector<LabelledField>& lines);
+    void buildStatusBars(QWidget* client);
+    void buildDialogs();
+    void nameFieldsAfterLabels(const std::vector<LabelledField>& lines);
+    void fitToFont(const std::vector<LabelledField>& lines);
+    void keepOnPixelGrid(QWidget* client);
+    void connectControls();
     void buildMenus();
 
     // HashJobView: the job's steps.
@@ -110,12 +122,16 @@ private:
     void hashJobResult(Digest digest, const QString& text) override;
     void hashJobFinished(const QString& statusText) override;
 
+    QFrame* Panel1 = nullptr;        // the file row
     QLineEdit* Edit1 = nullptr;      // path
     QPushButton* Button3 = nullptr;  // Browse...; disabled while a job runs
     QLineEdit* Edit7 = nullptr;      // size text
+    QPushButton* Button8 = nullptr;  // copies the size text
     // In the order of kDigests: rows_[digestIndex(d)] is the row of d.
     std::array<ResultRow, kDigestCount> rows_{};
-    CaseMemo* MemoHash = nullptr;  // the expected checksum
+    CaseMemo* MemoHash = nullptr;    // the expected checksum
+    QPushButton* Button1 = nullptr;  // Paste
+    QPushButton* Button2 = nullptr;  // Verify
     QProgressBar* ProgressBar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;  // the status bar's one panel
