@@ -24,9 +24,6 @@ set(layer_packaging "")
 # The benchmark and the fuzz targets exercise any layer, internals included.
 set(anything_goes bench fuzz)
 # Test folders test the folder of their name, unless named here.
-set(test_subject_settings app)
-set(test_subject_a11y app)
-set(test_subject_install app)
 set(test_subject_fixtures platform)
 
 # The layer the tests in tests/<folder>/ test: the folder of that name,
