@@ -1313,7 +1313,7 @@ private slots:
 
     // That the settings reach the menus, the fields and the report. How the
     // values and the file's lines are read is the settings' and the INI
-    // reader's (settings_tests.cpp, tests/platform). Between them the rows turn
+    // reader's (settings_test.cpp, tests/platform). Between them the rows turn
     // every item off once and tell MD5 and SHA-512 from the others.
     void settingsApplied_data() {
         QTest::addColumn<QByteArray>("ini");
@@ -1822,4 +1822,4 @@ private slots:
 };
 
 QTEST_MAIN(AppFormTest)
-#include "appform_tests.moc"
+#include "appform_test.moc"

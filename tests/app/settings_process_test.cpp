@@ -237,4 +237,4 @@ void SettingsProcessTests::linkPlantedByAnotherUser_isRefused() {
 }
 
 QTEST_GUILESS_MAIN(SettingsProcessTests)
-#include "settings_process_tests.moc"
+#include "settings_process_test.moc"

@@ -145,4 +145,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(UntrustedAnswerTest)
-#include "untrustedanswer_tests.moc"
+#include "untrustedanswer_test.moc"

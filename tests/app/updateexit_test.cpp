@@ -194,4 +194,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(UpdateExitTest)
-#include "updateexit_tests.moc"
+#include "updateexit_test.moc"

@@ -303,4 +303,4 @@ private slots:
 };
 
 QTEST_MAIN(VerdictMarksTest)
-#include "verdictmarks_tests.moc"
+#include "verdictmarks_test.moc"
