@@ -26,8 +26,8 @@ set(anything_goes bench fuzz)
 # Test folders test the folder of their name, unless named here.
 set(test_subject_fixtures platform)
 
-# The layer the tests in tests/<folder>/ test: the folder of that name,
-# unless the table above names another.
+# The layer the tests in tests/<folder>/ and its subfolders (support/, ...)
+# test: the folder of that name, unless the table above names another.
 function(tested_layer folder out)
     if(DEFINED test_subject_${folder})
         set(${out} "${test_subject_${folder}}" PARENT_SCOPE)

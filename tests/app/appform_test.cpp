@@ -39,7 +39,7 @@
 #include "engine/opensslloader.h"
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
-#include "tests/app/testschemes.h"
+#include "tests/app/support/testschemes.h"
 #include "tests/fixtures/testfiles.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"

@@ -72,6 +72,14 @@ expect(test_helper FAIL "is another folder's test helper")
 write_tree(test_helper_below "tests/app/updateexit_test.cpp|#include \"tests/update/updatestate.h\"")
 expect(test_helper_below PASS)
 
+# A helper in a subfolder of a test folder is that folder's own.
+write_tree(test_support "tests/app/support/closehook.cpp|#include \"tests/app/support/mainwindowfinder.h\""
+           "tests/app/updateexit_test.cpp|#include \"tests/app/support/exitprobeprocess.h\"")
+expect(test_support PASS)
+
+write_tree(test_support_elsewhere "tests/engine/hashjob_test.cpp|#include \"tests/app/support/exitprobeprocess.h\"")
+expect(test_support_elsewhere FAIL "is another folder's test helper")
+
 write_tree(test_upward "tests/engine/hashjob_test.cpp|#include \"app/appform.h\"")
 expect(test_upward FAIL "engine/ may not use app/")
 
