@@ -21,6 +21,9 @@ set(layer_update net engine ui platform resources)
 set(layer_feedback net ui platform resources)
 set(layer_app about feedback update net engine ui platform resources)
 set(layer_packaging "")
+# The developers' programs (window pictures) use the windows as the program
+# does, and no folder's internals.
+set(layer_tools app about feedback update net engine ui platform resources)
 # The benchmark and the fuzz targets exercise any layer, internals included.
 set(anything_goes bench fuzz)
 # Test folders test the folder of their name, unless named here.

@@ -86,5 +86,12 @@ expect(test_upward FAIL "engine/ may not use app/")
 file(MAKE_DIRECTORY "${WORK_DIR}/empty")
 expect(empty FAIL "found no source files")
 
-write_tree(unknown_folder "tools/gen.cpp|#include \"engine/hashjob.h\"")
-expect(unknown_folder FAIL "tools/gen.cpp: in a folder the layer table does not know")
+write_tree(unknown_folder "scratch/gen.cpp|#include \"engine/hashjob.h\"")
+expect(unknown_folder FAIL "scratch/gen.cpp: in a folder the layer table does not know")
+
+# The developers' programs sit above the program's own folders.
+write_tree(tools "tools/windowshots.cpp|#include \"app/appform.h\"")
+expect(tools PASS)
+
+write_tree(tools_internal "tools/windowshots.cpp|#include \"engine/internal/md5.h\"")
+expect(tools_internal FAIL "tools/windowshots.cpp: \"engine/internal/md5.h\" is internal to engine/")
