@@ -21,16 +21,16 @@ set(layer_update net engine ui platform resources)
 set(layer_feedback net ui platform resources)
 set(layer_app about feedback update net engine ui platform resources)
 set(layer_packaging "")
+# The developers' programs (window pictures) use the windows as the program
+# does, and no folder's internals.
+set(layer_tools app about feedback update net engine ui platform resources)
 # The benchmark and the fuzz targets exercise any layer, internals included.
 set(anything_goes bench fuzz)
 # Test folders test the folder of their name, unless named here.
-set(test_subject_settings app)
-set(test_subject_a11y app)
-set(test_subject_install app)
 set(test_subject_fixtures platform)
 
-# The layer the tests in tests/<folder>/ test: the folder of that name,
-# unless the table above names another.
+# The layer the tests in tests/<folder>/ and its subfolders (support/, ...)
+# test: the folder of that name, unless the table above names another.
 function(tested_layer folder out)
     if(DEFINED test_subject_${folder})
         set(${out} "${test_subject_${folder}}" PARENT_SCOPE)

@@ -10,7 +10,7 @@
 #include "engine/internal/evpdigest.h"
 #include "engine/internal/md5.h"
 #include "engine/internal/sha1.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 

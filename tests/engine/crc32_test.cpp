@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/internal/crc32.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 

@@ -9,7 +9,7 @@
 
 #include "engine/opensslloader.h"
 #include "platform/folders.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 

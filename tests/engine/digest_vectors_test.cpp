@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/filestream.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 

@@ -16,7 +16,7 @@
 #include "engine/internal/cryptolib.h"
 #include "engine/internal/runningdigest.h"
 #include "engine/onepass.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 

@@ -7,7 +7,7 @@
 #include "engine/filestream.h"
 #include "engine/memorystream.h"
 #include "engine/onepass.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 

@@ -66,7 +66,7 @@ unshare --mount --net --propagation private bash -c '
     cp "$a11y"/*.sh "$a11y"/*.py "$r/tmp/a11y/"
     cp "$work/pendrel.deb" "$work/inside.sh" "$r/tmp/"
     chroot "$r" bash /tmp/inside.sh
-' deb13-check "$base" "$work" "$source/tests/a11y" >"$report" 2>&1 || {
+' deb13-check "$base" "$work" "$source/tests/app/a11y" >"$report" 2>&1 || {
     echo "deb13_check: FAILED: the check could not run in the Debian 13 root:" >&2
     cat "$report" >&2
     exit 1

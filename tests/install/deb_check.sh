@@ -80,7 +80,7 @@ if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/nul
     unshare --mount --propagation private bash -c '
         mount -t overlay overlay -o "lowerdir=$1/usr:/usr,upperdir=$2,workdir=$3" /usr 2>/dev/null ||
             exit 90
-        bash "$4/tests/a11y/run_a11y.sh" /usr/bin/pendrel' \
+        bash "$4/tests/app/a11y/run_a11y.sh" /usr/bin/pendrel' \
         overlay "$root" "$upper" "$work/overlay-work" "$source" || status=$?
     case "$status" in
         0) in_usr=yes ;;
@@ -88,7 +88,7 @@ if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/nul
         *) in_usr=yes; fail "the accessibility run failed against the installed program in /usr" ;;
     esac
 fi
-if [ "$in_usr" = no ] && ! bash "$source/tests/a11y/run_a11y.sh" "$root/usr/bin/pendrel"; then
+if [ "$in_usr" = no ] && ! bash "$source/tests/app/a11y/run_a11y.sh" "$root/usr/bin/pendrel"; then
     fail "the accessibility run failed against the installed program"
 fi
 if [ -e "$upper/lib/pendrel" ]; then

@@ -17,7 +17,7 @@ function(write_tree name)
         "app/appform.cpp|#include \"engine/hashjob.h\""
         "app/appform_moc.cpp|#include \"appform.moc\""
         "tests/engine/md5_test.cpp|#include \"engine/internal/md5.h\""
-        "tests/app/appform_tests.cpp|#include \"tests/fixtures/testfiles.h\""
+        "tests/app/appform_test.cpp|#include \"tests/fixtures/testfiles.h\""
         "bench/enginebench.cpp|#include \"engine/internal/md5.h\"")
     foreach(entry IN LISTS base ARGN)
         string(REPLACE "|" ";" fields "${entry}")
@@ -66,17 +66,32 @@ expect(platform_own PASS)
 write_tree(bare "app/filename.cpp|#include \"sizetext.h\"")
 expect(bare FAIL "\"sizetext.h\" does not name its folder")
 
-write_tree(test_helper "tests/engine/hashjob_tests.cpp|#include \"tests/app/testwindow.h\"")
+write_tree(test_helper "tests/engine/hashjob_test.cpp|#include \"tests/app/testwindow.h\"")
 expect(test_helper FAIL "is another folder's test helper")
 
-write_tree(test_helper_below "tests/app/updateexit_tests.cpp|#include \"tests/update/updatestate.h\"")
+write_tree(test_helper_below "tests/app/updateexit_test.cpp|#include \"tests/update/updatestate.h\"")
 expect(test_helper_below PASS)
 
-write_tree(test_upward "tests/engine/hashjob_tests.cpp|#include \"app/appform.h\"")
+# A helper in a subfolder of a test folder is that folder's own.
+write_tree(test_support "tests/app/support/closehook.cpp|#include \"tests/app/support/mainwindowfinder.h\""
+           "tests/app/updateexit_test.cpp|#include \"tests/app/support/exitprobeprocess.h\"")
+expect(test_support PASS)
+
+write_tree(test_support_elsewhere "tests/engine/hashjob_test.cpp|#include \"tests/app/support/exitprobeprocess.h\"")
+expect(test_support_elsewhere FAIL "is another folder's test helper")
+
+write_tree(test_upward "tests/engine/hashjob_test.cpp|#include \"app/appform.h\"")
 expect(test_upward FAIL "engine/ may not use app/")
 
 file(MAKE_DIRECTORY "${WORK_DIR}/empty")
 expect(empty FAIL "found no source files")
 
-write_tree(unknown_folder "tools/gen.cpp|#include \"engine/hashjob.h\"")
-expect(unknown_folder FAIL "tools/gen.cpp: in a folder the layer table does not know")
+write_tree(unknown_folder "scratch/gen.cpp|#include \"engine/hashjob.h\"")
+expect(unknown_folder FAIL "scratch/gen.cpp: in a folder the layer table does not know")
+
+# The developers' programs sit above the program's own folders.
+write_tree(tools "tools/windowshots.cpp|#include \"app/appform.h\"")
+expect(tools PASS)
+
+write_tree(tools_internal "tools/windowshots.cpp|#include \"engine/internal/md5.h\"")
+expect(tools_internal FAIL "tools/windowshots.cpp: \"engine/internal/md5.h\" is internal to engine/")

@@ -1,8 +1,8 @@
 // The crypto loader on Windows: the series' DLL names, the required and
 // optional entry points, load and release (the DLL really leaves the process)
 // and the path without any OpenSSL DLL. The DLLs are the test's own fake
-// libcrypto (fakecrypto.cpp) beside a dummy libssl, built under each
-// series' names into folders beside this program; and the real OpenSSL
+// libcrypto (support/win/fakecrypto.cpp) beside a dummy libssl, built under
+// each series' names into folders beside this program; and the real OpenSSL
 // that ships with the program, where the build copies it beside this one.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -17,7 +17,7 @@
 
 #include "engine/opensslloader.h"
 #include "platform/folders.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 namespace fs = std::filesystem;
@@ -226,4 +226,3 @@ TEST_F(WinCryptoLoader, shippedLibraryIsOfTheSupportedSeries) {
     EXPECT_EQ(hashAs(Digest::SHA256, "abc"),
               "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
 }
-

@@ -13,7 +13,7 @@
 
 #include "engine/filestream.h"
 #include "platform/win32.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 namespace fs = std::filesystem;

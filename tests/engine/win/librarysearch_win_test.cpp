@@ -1,9 +1,9 @@
 // Where the crypto library may come from on Windows: a libcrypto-3-x64.dll in
 // the current folder or in a folder on PATH must never be loaded, while one
-// beside the program is. The probe program (librarysearch_probe.cpp) is
-// copied alone into a folder of its own, started there with a chosen
-// current folder and PATH, and says which file it loaded. The stand-in DLL
-// is the tests' fake libcrypto.
+// beside the program is. The probe program
+// (support/win/librarysearch_probe.cpp) is copied alone into a folder of its
+// own, started there with a chosen current folder and PATH, and says which
+// file it loaded. The stand-in DLL is the tests' fake libcrypto.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/folders.h"
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 using namespace enginetest;
 namespace fs = std::filesystem;

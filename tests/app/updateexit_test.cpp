@@ -2,8 +2,8 @@
 // at once and cleanly, wherever the worker is: before it starts, inside
 // QNetworkAccessManager::post (a TLS start that takes long: on Linux the
 // slowtls library makes it so), or waiting on a server that takes 10 s to
-// answer. Runs the program's test build (exitprobe.cpp) as a child process,
-// again and again, against a local server.
+// answer. Runs the program's test build (support/exitprobe.cpp) as a child
+// process, again and again, against a local server.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -13,7 +13,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "tests/app/exitprobeprocess.h"
+#include "tests/app/support/exitprobeprocess.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
 
@@ -194,4 +194,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(UpdateExitTest)
-#include "updateexit_tests.moc"
+#include "updateexit_test.moc"

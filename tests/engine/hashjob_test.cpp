@@ -522,4 +522,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(HashJobTest)
-#include "hashjob_tests.moc"
+#include "hashjob_test.moc"

@@ -77,4 +77,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ManifestTest)
-#include "manifest_tests.moc"
+#include "manifest_test.moc"

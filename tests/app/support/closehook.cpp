@@ -24,7 +24,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "tests/app/mainwindowfinder.h"
+#include "tests/app/support/mainwindowfinder.h"
 
 namespace {
 

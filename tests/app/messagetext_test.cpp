@@ -96,4 +96,4 @@ private slots:
 };
 
 QTEST_MAIN(MessageTextTest)
-#include "messagetext_tests.moc"
+#include "messagetext_test.moc"

@@ -350,4 +350,4 @@ private slots:
 };
 
 QTEST_MAIN(AppPartsTest)
-#include "appparts_tests.moc"
+#include "appparts_test.moc"

@@ -184,4 +184,4 @@ private slots:
 };
 
 QTEST_MAIN(ScaledFramesTest)
-#include "scaledframes_tests.moc"
+#include "scaledframes_test.moc"

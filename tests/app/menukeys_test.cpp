@@ -220,4 +220,4 @@ private slots:
 };
 
 QTEST_MAIN(MenuKeysTest)
-#include "menukeys_tests.moc"
+#include "menukeys_test.moc"

@@ -1,7 +1,7 @@
 // The writers of "settings.ini" and the report driven from outside, as the
-// program is: tests/settings/writedriver.cpp writes the way the windows do,
-// in a process of its own, which the tests run as another user, or stop or
-// kill in the middle of a write.
+// program is: support/writedriver.cpp writes the way the windows do, in a
+// process of its own, which the tests run as another user, or stop or kill
+// in the middle of a write.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,4 +237,4 @@ void SettingsProcessTests::linkPlantedByAnotherUser_isRefused() {
 }
 
 QTEST_GUILESS_MAIN(SettingsProcessTests)
-#include "settings_process_tests.moc"
+#include "settings_process_test.moc"

@@ -150,4 +150,4 @@ private slots:
 };
 
 QTEST_MAIN(VerifyOutcomeTest)
-#include "verifyoutcome_tests.moc"
+#include "verifyoutcome_test.moc"

@@ -1,4 +1,4 @@
-#include "tests/engine/testsupport.h"
+#include "tests/engine/support/testsupport.h"
 
 #include <fstream>
 #include <random>

@@ -39,7 +39,7 @@
 #include "engine/opensslloader.h"
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
-#include "tests/app/testschemes.h"
+#include "tests/app/support/testschemes.h"
 #include "tests/fixtures/testfiles.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
@@ -1312,7 +1312,7 @@ private slots:
 
     // That the settings reach the menus, the fields and the report. How the
     // values and the file's lines are read is the settings' and the INI
-    // reader's (tests/settings, tests/platform). Between them the rows turn
+    // reader's (settings_test.cpp, tests/platform). Between them the rows turn
     // every item off once and tell MD5 and SHA-512 from the others.
     void settingsApplied_data() {
         QTest::addColumn<QByteArray>("ini");
@@ -1821,4 +1821,4 @@ private slots:
 };
 
 QTEST_MAIN(AppFormTest)
-#include "appform_tests.moc"
+#include "appform_test.moc"

@@ -23,7 +23,7 @@
 
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
-#include "tests/app/mainwindowfinder.h"
+#include "tests/app/support/mainwindowfinder.h"
 
 namespace {
 

@@ -163,4 +163,4 @@ private slots:
 };
 
 QTEST_MAIN(CaptionsTest)
-#include "captions_tests.moc"
+#include "captions_test.moc"

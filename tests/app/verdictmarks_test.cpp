@@ -21,7 +21,7 @@
 
 #include "app/appform.h"
 #include "platform/webaddresses.h"
-#include "tests/app/testschemes.h"
+#include "tests/app/support/testschemes.h"
 #include "tests/fixtures/testfiles.h"
 
 namespace {
@@ -303,4 +303,4 @@ private slots:
 };
 
 QTEST_MAIN(VerdictMarksTest)
-#include "verdictmarks_tests.moc"
+#include "verdictmarks_test.moc"

@@ -138,4 +138,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(HashJobWinTest)
-#include "hashjob_win_tests.moc"
+#include "hashjob_win_test.moc"

@@ -3,8 +3,9 @@
 // the plain-HTTP fall-back with a version and a link of its own. The update
 // notice may announce the version, but its link opens the maker's web site
 // over HTTPS, and the stand-in's link is not stored. Runs the program's test
-// build (exitprobe.cpp) as a child process; on Linux the address it opens
-// goes through the shell layer to a recording xdg-open first on the PATH.
+// build (support/exitprobe.cpp) as a child process; on Linux the address it
+// opens goes through the shell layer to a recording xdg-open first on the
+// PATH.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,7 +14,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "tests/app/exitprobeprocess.h"
+#include "tests/app/support/exitprobeprocess.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
 #include "update/scramble.h"
@@ -145,4 +146,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(UntrustedAnswerTest)
-#include "untrustedanswer_tests.moc"
+#include "untrustedanswer_test.moc"

@@ -340,4 +340,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(AppExitTest)
-#include "appexit_tests.moc"
+#include "appexit_test.moc"

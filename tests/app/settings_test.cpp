@@ -252,4 +252,4 @@ void SettingsTests::export_failureLeavesNoFile() {
 }
 
 QTEST_GUILESS_MAIN(SettingsTests)
-#include "settings_tests.moc"
+#include "settings_test.moc"
