@@ -1,5 +1,10 @@
 #include "bench/benchapp.h"
 
+#include <QFile>
+#include <QTimer>
+
+#include "app/appform.h"
+
 std::unique_ptr<QApplication> ensureBenchApplication() {
     if (QApplication::instance()) {
         return nullptr;
@@ -11,4 +16,14 @@ std::unique_ptr<QApplication> ensureBenchApplication() {
     static char name[] = "pendrel-bench";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QApplication>(argc, argv);
+}
+
+std::unique_ptr<TAppForm> showBenchWindow(const QTemporaryDir& settings) {
+    auto form = std::make_unique<TAppForm>(
+        CommandLineArguments{},
+        QFile::encodeName(settings.path() + QStringLiteral("/")).toStdString());
+    form->findChild<QTimer*>(QStringLiteral("TimerChecker"))->stop();
+    form->show();
+    QApplication::processEvents();
+    return form;
 }

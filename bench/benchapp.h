@@ -3,6 +3,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <memory>
 
+class TAppForm;
+
 std::unique_ptr<QApplication> ensureBenchApplication();
+
+// The main window as a user meets it, with its settings in `settings` and no
+// update check, shown and painted once.
+std::unique_ptr<TAppForm> showBenchWindow(const QTemporaryDir& settings);

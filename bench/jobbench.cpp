@@ -88,10 +88,8 @@ void jobSection(const BenchContext& c) {
     const std::unique_ptr<QApplication> ownApp = ensureBenchApplication();
 
     const QTemporaryDir settings;
-    TAppForm form({}, QFile::encodeName(settings.path() + QStringLiteral("/")).toStdString());
-    form.findChild<QTimer*>(QStringLiteral("TimerChecker"))->stop();
-    form.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TAppForm> window = showBenchWindow(settings);
+    TAppForm& form = *window;
 
     double engineBest = 1e300;
     WindowRun windowBest{1e300, 0};

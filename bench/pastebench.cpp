@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -70,10 +69,8 @@ void pasteSection(const BenchContext& c) {
     const std::unique_ptr<QApplication> ownApp = ensureBenchApplication();
 
     const QTemporaryDir settings;
-    TAppForm form({}, QFile::encodeName(settings.path() + QStringLiteral("/")).toStdString());
-    form.findChild<QTimer*>(QStringLiteral("TimerChecker"))->stop();
-    form.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TAppForm> window = showBenchWindow(settings);
+    TAppForm& form = *window;
     auto* paste = form.findChild<QPushButton*>(QStringLiteral("Button1"));
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("MemoHash"));
 

@@ -40,6 +40,7 @@
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
 #include "tests/app/support/testschemes.h"
+#include "tests/fixtures/openedaddresses.h"
 #include "tests/fixtures/testfiles.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
@@ -269,12 +270,7 @@ private slots:
         beeps_ = 0;
         openedAddresses_.clear();
         setBeepHandlerForTests([this] { ++beeps_; });
-        platform::ShellHooks hooks;
-        hooks.active = true;
-        hooks.openAddress = [this](const std::string& url) {
-            openedAddresses_ << QString::fromStdString(url);
-        };
-        platform::setShellHooks(hooks);
+        recordOpenedAddresses(openedAddresses_);
         newForm();
     }
 

@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include "platform/appidentity.h"
-#include "platform/shell.h"
 #include "platform/webaddresses.h"
+#include "tests/fixtures/openedaddresses.h"
 #include "update/newver.h"
 
 namespace {
@@ -51,12 +51,7 @@ private:
 private slots:
     void initTestCase() {
         platform::webAddresses().setHost("127.0.0.1:9");
-        platform::ShellHooks hooks;
-        hooks.active = true;
-        hooks.openAddress = [this](const std::string& url) {
-            opened << QString::fromStdString(url);
-        };
-        platform::setShellHooks(hooks);
+        recordOpenedAddresses(opened);
     }
     void init() {
         opened.clear();

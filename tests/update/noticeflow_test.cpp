@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "platform/shell.h"
+#include "tests/fixtures/openedaddresses.h"
 #include "tests/fixtures/testwebserver.h"
 #include "tests/update/updatestate.h"
 #include "update/newver.h"
@@ -55,12 +56,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(setup.start());
-        platform::ShellHooks hooks;
-        hooks.active = true;
-        hooks.openAddress = [this](const std::string& url) {
-            opened << QString::fromStdString(url);
-        };
-        platform::setShellHooks(hooks);
+        recordOpenedAddresses(opened);
     }
     void init() {
         setup.reset();

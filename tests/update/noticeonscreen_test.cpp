@@ -18,6 +18,7 @@
 
 #include "platform/shell.h"
 #include "platform/webaddresses.h"
+#include "tests/fixtures/openedaddresses.h"
 #include "update/newver.h"
 
 namespace {
@@ -122,12 +123,7 @@ private slots:
             QSKIP("needs xdotool for the pointer");
         }
         platform::webAddresses().setHost("127.0.0.1:9");
-        platform::ShellHooks hooks;
-        hooks.active = true;
-        hooks.openAddress = [this](const std::string& url) {
-            opened << QString::fromStdString(url);
-        };
-        platform::setShellHooks(hooks);
+        recordOpenedAddresses(opened);
     }
     void init() {
         opened.clear();
