@@ -78,6 +78,15 @@ QProcessEnvironment hookedEnvironment(const QString& closeBy) {
     return env;
 }
 
+// The same for a run that keeps its per-user settings under `dir` and meets
+// no session bus.
+QProcessEnvironment hookedEnvironment(const QString& closeBy, const QTemporaryDir& dir) {
+    QProcessEnvironment env = hookedEnvironment(closeBy);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return env;
+}
+
 }  // namespace
 
 class AppExitTest : public QObject {
@@ -98,9 +107,7 @@ private slots:
         const QString huge =
             writeSparseFile(QDir(dir.path()), QStringLiteral("huge file.bin"), qint64(64) << 30);
 
-        QProcessEnvironment env = hookedEnvironment(closeBy);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        const QProcessEnvironment env = hookedEnvironment(closeBy, dir);
         QProcess program;
         program.setProcessEnvironment(env);
         // Unquoted, as a shell would split it: the arguments are joined again.
@@ -173,10 +180,8 @@ private slots:
             rawFiles.write(name, name);
         }
         const QString marker = dir.filePath(QStringLiteral("marker"));
-        QProcessEnvironment env = hookedEnvironment(QStringLiteral("report"));
+        QProcessEnvironment env = hookedEnvironment(QStringLiteral("report"), dir);
         env.insert(QStringLiteral("PENDREL_TEST_MARKER"), marker);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         QVERIFY(runProgram(folder, arguments, env));
 
         QFile report(marker + QStringLiteral(".report"));
@@ -261,10 +266,8 @@ private slots:
         RawNamedFiles rawFiles(folder);
         rawFiles.write(name, name);
         const QString marker = dir.filePath(QStringLiteral("marker"));
-        QProcessEnvironment env = hookedEnvironment(QStringLiteral("report"));
+        QProcessEnvironment env = hookedEnvironment(QStringLiteral("report"), dir);
         env.insert(QStringLiteral("PENDREL_TEST_MARKER"), marker);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         QVERIFY(runProgram(folder, {folder + '/' + name}, env));
 
         const QString bad(QChar::ReplacementCharacter);
